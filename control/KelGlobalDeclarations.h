@@ -1,0 +1,46 @@
+#pragma once
+
+#include "control/SettingsCopy.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/core/Collection.h"
+#include "querymodel/QueryModelState.h"
+
+#include <QString>
+#include <memory>
+
+// The library's shared module: the state every control instance, window and
+// lookup of one user-interface thread shares. Reached through kel().
+struct KelGlobalDeclarations : SettingsCopy, QueryModelState {
+    // The shared connection and what the last connection call stored.
+    ado::ConnectionPtr oActiveConnection;
+    ado::RecordsetPtr rsSchemaTables;
+    QString sConnectionString;
+    QString sDatabaseProvider;
+    QString vQuotePrefix;
+    QString vQuoteSuffix;
+    QString sUserName;
+    QString sPassword;
+    qint64 lConnectTimeout = 0;
+    qint64 lCommandTimeout = 0;
+
+    // Launch values set by OrvMakeConnection.
+    bool bOpenQuery = false;
+    QString sQueryName;
+    qint64 lMaxRecords = 0;
+
+    // Table and field lists of the query under construction.
+    std::unique_ptr<core::Collection> colTables;
+    std::unique_ptr<core::Collection> colQueryFields;
+    std::unique_ptr<core::Collection> colOutputFields;
+
+    bool bSkipSavePrompt = false;
+
+    // The shared connection, created unopened by its first user.
+    ado::Connection& activeConnection();
+};
+
+// The shared module of the calling thread.
+KelGlobalDeclarations& kel();
+// Starts the calling thread's shared module afresh (tests, between cases).
+void resetKel();

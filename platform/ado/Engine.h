@@ -1,0 +1,80 @@
+#pragma once
+
+#include "AdoTypes.h"
+#include "platform/core/Variant.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+// What the data layer needs of a database engine. Connection and Recordset sit
+// on top of this; each engine (SQLite, ODBC, workbook, Access file) lives in a
+// folder of its own below platform/ado and knows nothing of recordsets.
+namespace ado {
+
+struct ColumnInfo {
+    QString name;
+    DataType type = adVarWChar;
+    qint64 definedSize = 0;   // characters for text, bytes for the rest, 0 when unknown
+    int attributes = adFldUnspecified;
+};
+
+using Row = QList<core::Variant>;
+
+// The result of a statement: column definitions and rows, values as Variants
+// (Null for SQL NULL; dates as QDateTime; whole numbers as qint64; decimals and
+// floating point as double; Booleans as bool; text as QString).
+struct RowSet {
+    QList<ColumnInfo> columns;
+    std::vector<Row> rows;
+};
+
+struct TableInfo {
+    QString name;
+    QString type;             // "TABLE", "VIEW" or "SYSTEM TABLE"
+};
+
+struct ColumnSchemaInfo {
+    QString tableName;
+    QString columnName;
+    int ordinal = 0;          // 1-based, the column's position in its table
+    DataType type = adVarWChar;
+    bool nullable = true;
+    qint64 maxLength = -1;    // characters for text; -1 when not a text column
+    int precision = -1;
+    int scale = -1;
+};
+
+struct ConnectParams {
+    QString connectionString;
+    QString userName;
+    QString password;
+    int connectTimeout = 0;   // seconds; 0 leaves the engine's default in place
+    int commandTimeout = 0;
+};
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    // Runs one statement that returns rows; at most maxRecords rows when it is
+    // above 0. Throws core::RuntimeError with the platform's numbers.
+    virtual RowSet query(const QString& sql, qint64 maxRecords, int commandTimeout) = 0;
+    // Runs one statement that returns no rows; the number of rows affected.
+    virtual qint64 execute(const QString& sql, int commandTimeout) = 0;
+
+    virtual QList<TableInfo> tables() = 0;
+    // The columns of one table in their order, or of every table when table is "".
+    virtual QList<ColumnSchemaInfo> columns(const QString& table) = 0;
+
+    // Short text naming the engine for error sources, e.g. "SQLite".
+    virtual QString name() const = 0;
+};
+
+// Opens the engine that stands behind a connection string (see docs/connection-strings.md).
+// Throws core::RuntimeError when the string names no engine we have, or the
+// engine cannot open.
+std::unique_ptr<Engine> openEngine(const ConnectParams& params);
+
+} // namespace ado

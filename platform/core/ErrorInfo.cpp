@@ -1,0 +1,16 @@
+#include "ErrorInfo.h"
+
+namespace core {
+
+RuntimeError::RuntimeError(qint64 number, QString description, QString source)
+    : RuntimeError(ErrorInfo{number, std::move(description), std::move(source)})
+{
+}
+
+RuntimeError::RuntimeError(ErrorInfo info)
+    : m_info(std::move(info))
+    , m_what((QString::number(m_info.number) + u' ' + m_info.description).toUtf8())
+{
+}
+
+} // namespace core
