@@ -7,6 +7,7 @@
 // properties are read and again when the builder is shown.
 struct SettingsCopy {
     bool bAllowTableSelection = true;
+    bool bAllowFieldSelection = true;
     bool bAllowValueSearch = true;
     bool bAllowSaveDeleteQuery = true;
     QString sDateFormat;
