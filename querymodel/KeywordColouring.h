@@ -41,4 +41,19 @@ KeywordColouring computeKeywordColouring(const QString& text);
 // controls that take colours per character.
 QList<qint64> paintedColours(const KeywordColouring& colouring, int textLength);
 
+// Paints a colouring on a rich text control that selects a range with
+// setSelStart (0-based) and setSelLength and colours it with setSelColor
+// (packed RGB), leaving the caret at selStart with nothing selected.
+template <class RichText>
+void applyColouring(RichText& box, const KeywordColouring& colouring)
+{
+    for (const ColorSpan& s : colouring.spans) {
+        box.setSelStart(s.start);
+        box.setSelLength(s.length);
+        box.setSelColor(s.color);
+    }
+    box.setSelStart(colouring.selStart);
+    box.setSelLength(0);
+}
+
 } // namespace querymodel
