@@ -139,7 +139,11 @@ void ScenarioDriver::play(const Scenario& scenario)
 
 QStringList ScenarioDriver::statement() const
 {
-    return m_w.sqlText.split(QStringLiteral("\r\n"));
+    // Without an ORDER BY clause the text ends in a line break.
+    QStringList lines = m_w.sqlText.split(QStringLiteral("\r\n"));
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 QStringList ScenarioDriver::statementAfterRebuild()
