@@ -65,25 +65,34 @@ bool calculatedFieldGrouped(const QString& expression)
     return found;
 }
 
-// Writes the aggregate part of a new group row: its expression, an alias no
-// current group row or calculated field uses yet, and the alias row.
-void writeAggregate(const QString& op, const QString& expression, const QString& name)
+// The aggregate part of a new group row: its expression and an alias that no
+// current group row or calculated field shows yet. Worked out before the row
+// is begun, since finding a free alias walks rsGroupBy.
+struct Aggregate {
+    QString expression;
+    QString alias;
+};
+
+Aggregate aggregateFor(const QString& op, const QString& expression, const QString& name)
 {
-    auto& k = kel();
-    const QString aggregate = aggregateExpression(op, expression);
-    const QString alias = freeAlias(aggregateAlias(op, name));
-    k.rsGroupBy->setValue(QStringLiteral("GroupBy"), aggregate);
-    k.rsGroupBy->setValue(QStringLiteral("FieldAlias"), alias);
-    recordAlias(aggregate, alias, QStringLiteral("rsGroupBy"));
+    return {aggregateExpression(op, expression), freeAlias(aggregateAlias(op, name))};
+}
+
+void writeAggregate(const Aggregate& a)
+{
+    kel().rsGroupBy->setValue(QStringLiteral("GroupBy"), a.expression);
+    kel().rsGroupBy->setValue(QStringLiteral("FieldAlias"), a.alias);
 }
 
 void commitQueryField(BuilderWindow& w, const QString& field, const QString& op,
                       const QString& listText)
 {
     auto& k = kel();
-    const QString expression = op == kGroupBy ? field : aggregateExpression(op, field);
+    const bool plain = op == kGroupBy;
+    const QString expression = plain ? field : aggregateExpression(op, field);
     if (expressionGrouped(expression))
         return;
+    const Aggregate aggregate = plain ? Aggregate{} : aggregateFor(op, field, bareName(listText));
 
     k.rsGroupBy->addNew();
     const QString question = resourceText(159) + QLatin1Char(' ') + op + QLatin1Char('(') + listText
@@ -93,11 +102,13 @@ void commitQueryField(BuilderWindow& w, const QString& field, const QString& op,
     k.rsGroupBy->setValue(QStringLiteral("OutputYes/No"),
                           answer == msgbox::vbYes ? QStringLiteral("YES") : QStringLiteral("NO"));
     k.rsGroupBy->setValue(QStringLiteral("FieldName"), field);
-    if (op == kGroupBy)
+    if (plain)
         k.rsGroupBy->setValue(QStringLiteral("GroupBy"), field);
     else
-        writeAggregate(op, field, bareName(listText));
+        writeAggregate(aggregate);
     k.rsGroupBy->update();
+    if (!plain)
+        recordAlias(aggregate.expression, aggregate.alias, QStringLiteral("rsGroupBy"));
 }
 
 void commitCalculatedField(const QString& op, const QString& alias)
@@ -122,14 +133,18 @@ void commitCalculatedField(const QString& op, const QString& alias)
     // A list out of step with the model names no calculated field.
     if (!found || calculatedFieldGrouped(expression))
         return;
+    const bool plain = op == kGroupBy;
+    const Aggregate aggregate = plain ? Aggregate{} : aggregateFor(op, expression, alias);
 
     k.rsGroupBy->addNew();
     if (!output.isEmpty())
         k.rsGroupBy->setValue(QStringLiteral("OutputYes/No"), output);
     k.rsGroupBy->setValue(QStringLiteral("FieldName"), expression);
-    if (op != kGroupBy)
-        writeAggregate(op, expression, alias);
+    if (!plain)
+        writeAggregate(aggregate);
     k.rsGroupBy->update();
+    if (!plain)
+        recordAlias(aggregate.expression, aggregate.alias, QStringLiteral("rsGroupBy"));
 }
 
 } // namespace

@@ -91,3 +91,13 @@ protected:
 
     FakeBuilderWindow w;
 };
+
+// Failures show texts, not code units.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << "{\"" << l.join("\", \"").toStdString() << "\"}";
+}

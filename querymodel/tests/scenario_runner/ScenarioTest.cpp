@@ -1,4 +1,4 @@
-// Every scenario file of this folder, played on the sample database: the
+// Every scenario file of the scenarios folder, played on the sample database: the
 // statement the model makes, the same statement after the next full rebuild,
 // and the rows it returns.
 #include "Scenario.h"
@@ -10,6 +10,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
