@@ -16,7 +16,8 @@ class PropertyPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PropertyPage(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit PropertyPage(QWidget* parent = nullptr);
+    ~PropertyPage() override;
 
     // The controls whose properties the page shows; the page reads them here.
     virtual void setObjects(const QList<QObject*>& objects) = 0;
@@ -29,13 +30,7 @@ signals:
     void dirtyChanged(bool dirty);
 
 protected:
-    void setDirty(bool dirty)
-    {
-        if (m_dirty == dirty)
-            return;
-        m_dirty = dirty;
-        emit dirtyChanged(dirty);
-    }
+    void setDirty(bool dirty);
 
 private:
     bool m_dirty = false;
