@@ -2,7 +2,7 @@
 // rsGroupBy, and an aggregate also gets its alias.
 #include "querymodel/AliasLookup.h"
 #include "querymodel/QueryModel.h"
-#include "querymodel/ResourceTexts.h"
+#include "control/ResourceStrings.h"
 
 namespace querymodel {
 
@@ -95,8 +95,8 @@ void commitQueryField(BuilderWindow& w, const QString& field, const QString& op,
     const Aggregate aggregate = plain ? Aggregate{} : aggregateFor(op, field, bareName(listText));
 
     k.rsGroupBy->addNew();
-    const QString question = resourceText(159) + QLatin1Char(' ') + op + QLatin1Char('(') + listText
-        + QLatin1Char(')') + resourceText(160);
+    const QString question = ::resourceText(159) + QLatin1Char(' ') + op + QLatin1Char('(') + listText
+        + QLatin1Char(')') + ::resourceText(160);
     const int answer = w.msgBox(question, msgbox::vbYesNo | msgbox::vbQuestion,
                                 k.sRunTimeControlCaption);
     k.rsGroupBy->setValue(QStringLiteral("OutputYes/No"),

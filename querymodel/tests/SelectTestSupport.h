@@ -15,6 +15,7 @@ protected:
     {
         resetKel();
         kel().sRunTimeControlCaption = QStringLiteral("Query Builder");
+        kel().bAllowFieldSelection = true;   // the property's default
         querymodel::LoadQueryModel(w);
         w.tablesSelected = 1;
     }

@@ -95,6 +95,7 @@ ScenarioDriver::ScenarioDriver(const QString& databasePath)
     resetKel();
     auto& k = kel();
     k.sRunTimeControlCaption = QStringLiteral("Query Builder");
+    k.bAllowFieldSelection = true;   // the property's default
     k.sDatabaseProvider = QStringLiteral("MS Access");
     k.vQuotePrefix = QStringLiteral("[");
     k.vQuoteSuffix = QStringLiteral("]");
