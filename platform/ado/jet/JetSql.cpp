@@ -193,6 +193,8 @@ struct TopScope {
     int select;       // positions in the list of significant tokens
     int last;
     int orderBy;      // -1 without ORDER BY
+    int from;         // -1 without FROM
+    bool distinct;
     qint64 count;
     bool percent;
     bool compound;    // followed by UNION, EXCEPT or INTERSECT
@@ -338,7 +340,8 @@ void Rewriter::findTops()
         if (!isWord(p, "SELECT"))
             continue;
         int q = p + 1;
-        if (isWord(q, "DISTINCT") || isWord(q, "ALL"))
+        const bool distinct = isWord(q, "DISTINCT");
+        if (distinct || isWord(q, "ALL"))
             ++q;
         if (!isWord(q, "TOP"))
             continue;
@@ -359,7 +362,7 @@ void Rewriter::findTops()
         if (percent)
             remove(r + 1);
 
-        TopScope scope{p, n - 1, -1, value, percent, false};
+        TopScope scope{p, n - 1, -1, -1, distinct, value, percent, false};
         for (int j = p + 1; j < n; ++j) {
             if (isPunct(j, u'(')) {
                 j = m_match[size_t(j)];
@@ -377,6 +380,8 @@ void Rewriter::findTops()
             }
             if (k.view() == "ORDER" && isWord(j + 1, "BY") && scope.orderBy < 0)
                 scope.orderBy = j;
+            if (k.view() == "FROM" && scope.from < 0)
+                scope.from = j;
         }
         m_tops.push_back(scope);
     }
@@ -558,7 +563,22 @@ void Rewriter::applyTops()
               [](const TopScope& a, const TopScope& b) { return a.last < b.last; });
     for (const TopScope& t : m_tops) {
         QString limit;
-        if (t.percent) {
+        if (t.orderBy >= 0 && t.from >= 0 && t.from < t.orderBy && !t.distinct && t.orderBy + 2 <= t.last) {
+            // Jet's TOP with ORDER BY keeps the rows that tie with the last one:
+            // the limit counts the rows ranked within the first n (or n percent).
+            const QString keys = render(m_sig[size_t(t.orderBy + 2)], m_sig[size_t(t.last)]).trimmed();
+            const QString source = render(m_sig[size_t(t.from)], m_sig[size_t(t.orderBy)] - 1).trimmed();
+            // The count goes in first: the statement's own text may hold a % of its own.
+            limit = t.percent
+                        ? QStringLiteral(" LIMIT (SELECT COUNT(*) FROM (SELECT RANK() OVER (ORDER BY %2) AS jet_rank,"
+                                         " COUNT(*) OVER () AS jet_rows %3) WHERE jet_rank <= (jet_rows * %1 + 99) / 100)")
+                              .arg(t.count)
+                              .arg(keys, source)
+                        : QStringLiteral(" LIMIT (SELECT COUNT(*) FROM (SELECT RANK() OVER (ORDER BY %2) AS jet_rank %3)"
+                                         " WHERE jet_rank <= %1)")
+                              .arg(t.count)
+                              .arg(keys, source);
+        } else if (t.percent) {
             // Jet rounds a part of a row up; the same query, unordered, counts the rows.
             const int to = t.orderBy >= 0 ? m_sig[size_t(t.orderBy)] - 1 : m_sig[size_t(t.last)];
             limit = QStringLiteral(" LIMIT (SELECT (COUNT(*) * %1 + 99) / 100 FROM (%2))")
