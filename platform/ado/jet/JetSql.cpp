@@ -14,9 +14,10 @@ namespace ado::jet {
 
 namespace {
 
+// The adapter is part of the SQLite engine, so its errors carry the engine's name.
 [[noreturn]] void reject(const QString& description)
 {
-    throw core::RuntimeError(err::StatementRejected, description, QStringLiteral("Jet SQL"));
+    throw core::RuntimeError(err::StatementRejected, description, QStringLiteral("SQLite"));
 }
 
 enum class Tok : unsigned char { Space, Comment, Word, Bracket, DQuote, SQuote, Number, Date, Punct, Semicolon };
@@ -56,10 +57,9 @@ std::vector<Token> lex(QStringView s)
                 ++i;
             kind = Tok::Comment;
         } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            // As in SQLite, a comment left open runs to the end of the text.
             const qsizetype close = s.indexOf(u"*/", i + 2);
-            if (close < 0)
-                reject(QStringLiteral("The statement has a comment without its closing */."));
-            i = int(close) + 2;
+            i = close < 0 ? n : int(close) + 2;
             kind = Tok::Comment;
         } else if (c == u'\'' || c == u'"') {
             ++i;
@@ -285,7 +285,7 @@ QString Rewriter::run()
         for (int j = i + 1; j < int(m_tokens.size()); ++j) {
             const Tok k = m_tokens[size_t(j)].kind;
             if (k != Tok::Space && k != Tok::Comment && k != Tok::Semicolon)
-                reject(QStringLiteral("Characters found after end of SQL statement."));
+                reject(QStringLiteral("Characters found after end of SQL statement: only one statement can run at a time."));
         }
         m_end = i;
         break;
