@@ -4,7 +4,7 @@ using namespace querymodel;
 
 namespace {
 
-struct CalcSpec {
+struct CalcRow {
     QString expression;
     QString alias;
     QString output;
@@ -18,13 +18,13 @@ struct PlainCase {
     int available;         // Available Fields list items
     bool allowFieldSelection;
     QStringList output;    // colOutputFields
-    QList<CalcSpec> calcFields;
+    QList<CalcRow> calcFields;
     QString expected;
 };
 
 class PlainSelect : public SelectModelTest, public ::testing::WithParamInterface<PlainCase> {};
 
-const CalcSpec kTotal{"[Orders].[Qty]*[Orders].[Price]", "Total", "YES"};
+const CalcRow kTotal{"[Orders].[Qty]*[Orders].[Price]", "Total", "YES"};
 
 const PlainCase kPlainCases[] = {
     {"ChosenFields", false, "", 2, 3, true, {"[Orders].[Id]", "[Orders].[Amount]"}, {},
@@ -56,7 +56,7 @@ TEST_P(PlainSelect, Clause)
     w.availableFields = c.available;
     kel().bAllowFieldSelection = c.allowFieldSelection;
     outputFields(c.output);
-    for (const CalcSpec& f : c.calcFields)
+    for (const CalcRow& f : c.calcFields)
         calcField(f.expression, f.alias, f.output);
     BuildSelectClause(w);
     EXPECT_EQ(kel().sSelectClause, c.expected);
