@@ -13,7 +13,7 @@ namespace {
 const char* const kShop =
     "CREATE TABLE Customers (CustomerID INTEGER, Name VARCHAR(40), City TEXT, Since DATETIME, Active BOOLEAN);"
     "CREATE TABLE Orders (OrderID INTEGER, CustomerID INTEGER, Amount DOUBLE);"
-    "CREATE TABLE [Odd]]Name] (X INTEGER);"
+    "CREATE TABLE \"Odd]Name\" (X INTEGER);"
     "CREATE TABLE Empty (Code VARCHAR(10));"
     "INSERT INTO Customers VALUES (1, 'Ann', 'Oslo', '2020-01-02 00:00:00', 1),"
     " (2, 'Bob', NULL, '2021-05-06 10:30:00', 0), (3, 'Cy', 'Oslo', NULL, 1), (4, 'O''Neil', 'Bergen', NULL, 0);"
