@@ -278,18 +278,23 @@ core::Variant coerce(const ColumnRule& rule, const core::Variant& v)
         }
         return v.toBool();
     case K::Date: {
-        if (t == QMetaType::QDateTime)
-            return v;
+        // Dates are wall-clock values; they are kept with Qt::UTC so that no
+        // time-zone rule moves them.
+        if (t == QMetaType::QDateTime) {
+            const QDateTime d = q.toDateTime();
+            if (!d.isValid())
+                failTooLongOrWrongType();
+            return d.timeSpec() == Qt::UTC ? v : core::Variant(QDateTime(d.date(), d.time(), Qt::UTC));
+        }
         if (t == QMetaType::QDate)
-            return QDateTime(q.toDate(), QTime(0, 0));
+            return QDateTime(q.toDate(), QTime(0, 0), Qt::UTC);
         if (t == QMetaType::QString) {
             const QString s = q.toString().trimmed();
             QDateTime d = QDateTime::fromString(s, Qt::ISODate);
-            if (!d.isValid()) {
-                const QDate day = QDate::fromString(s, Qt::ISODate);
-                if (day.isValid())
-                    d = QDateTime(day, QTime(0, 0));
-            }
+            if (d.isValid())
+                d = QDateTime(d.date(), d.time(), Qt::UTC);
+            else if (const QDate day = QDate::fromString(s, Qt::ISODate); day.isValid())
+                d = QDateTime(day, QTime(0, 0), Qt::UTC);
             if (!d.isValid())
                 failTooLongOrWrongType();
             return d;

@@ -186,7 +186,7 @@ bool parseDate(const char* p, int n, QDateTime* out)
     if (n >= 5 && n <= 12 && p[2] == ':') {
         if (!parseTime(p, n, &time))
             return false;
-        *out = QDateTime(QDate(1899, 12, 30), time);   // the runtime's day zero
+        *out = QDateTime(QDate(1899, 12, 30), time, Qt::UTC);   // the runtime's day zero
         return true;
     }
     if (n < 10 || p[4] != '-' || p[7] != '-')
@@ -201,7 +201,7 @@ bool parseDate(const char* p, int n, QDateTime* out)
         if ((p[10] != ' ' && p[10] != 'T') || !parseTime(p + 11, n - 11, &time))
             return false;
     }
-    *out = QDateTime(date, time);
+    *out = QDateTime(date, time, Qt::UTC);
     return true;
 }
 

@@ -205,9 +205,9 @@ TEST_F(ConnectionTest, TypesSizesAndValuesFromTheDeclaredTypes)
     EXPECT_EQ(rs->value("Amount").qvariant().typeId(), QMetaType::Double);
     EXPECT_DOUBLE_EQ(rs->value("Amount").toDouble(), 12.5);
     EXPECT_EQ(rs->value("Ordered").qvariant().typeId(), QMetaType::QDateTime);
-    EXPECT_EQ(rs->value("Ordered").toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
-    EXPECT_EQ(rs->value("Stamp").toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
-    EXPECT_EQ(rs->value("Day").toDateTime(), QDateTime(QDate(2024, 12, 31), QTime(0, 0)));
+    EXPECT_EQ(rs->value("Ordered").toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), Qt::UTC));
+    EXPECT_EQ(rs->value("Stamp").toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    EXPECT_EQ(rs->value("Day").toDateTime(), QDateTime(QDate(2024, 12, 31), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(rs->value("At").toDateTime().time(), QTime(13, 14, 15));
     EXPECT_EQ(rs->value("Shipped").qvariant().typeId(), QMetaType::Bool);
     EXPECT_TRUE(rs->value("Shipped").toBool());
