@@ -2,6 +2,7 @@
 
 #include "control/KelGlobalDeclarations.h"
 #include "querymodel/BuilderWindow.h"
+#include "platform/core/ErrorInfo.h"
 
 #include <QString>
 
@@ -41,7 +42,9 @@ void BuildJoinText(BuilderWindow& w);
 void ColorSQLKeywords(BuilderWindow& w);
 
 // ---- Criteria (Criteria.cpp) ----
-void CommitWhereCriterion(BuilderWindow& w);
+// Tells its caller when it fails (number 0 on success); a failed commit
+// leaves the criteria grid and the clause texts as they were.
+core::ErrorInfo CommitWhereCriterion(BuilderWindow& w);
 void ExpandOrCriterion(BuilderWindow& w);
 void BuildWhereCriteriaCopy(BuilderWindow& w);
 void BuildHavingCriteriaCopy(BuilderWindow& w);
