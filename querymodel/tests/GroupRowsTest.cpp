@@ -145,6 +145,19 @@ TEST_F(GroupRows, TakenAliasGetsTheNextFreeNumber)
     EXPECT_EQ(groupRows().last(), "[Other].[Amount]|SUM([Other].[Amount])|SUMOFAmount4|YES");
 }
 
+TEST_F(GroupRows, AliasesDifferingOnlyInLetterCaseCollide)
+{
+    // The criteria grid and the database take the two names for one.
+    queryFields({"[Sales].[amount]", "[Orders].[Amount]"});
+    w.selectedFieldsItems = {"[amount]", "[Amount]"};
+    commit(0, "SUM");
+    commit(1, "SUM");
+    EXPECT_EQ(groupRows(), (QStringList{
+                               "[Sales].[amount]|SUM([Sales].[amount])|SUMOFamount|YES",
+                               "[Orders].[Amount]|SUM([Orders].[Amount])|SUMOFAmount2|YES",
+                           }));
+}
+
 TEST_F(GroupRows, AliasRowOfAnEarlierQueryIsRewritten)
 {
     aliasRow("SUM([Old].[Amount])", "SUMOFAmount", "rsGroupBy");
