@@ -2,9 +2,6 @@
 
 #include "querymodel/QueryModel.h"
 
-#include "control/KelGlobalDeclarations.h"
-
-
 namespace querymodel {
 
 QString expressionOfAlias(const QString& alias)

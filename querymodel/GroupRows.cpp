@@ -2,6 +2,7 @@
 // rsGroupBy, and an aggregate also gets its alias.
 #include "querymodel/AliasLookup.h"
 #include "querymodel/QueryModel.h"
+
 #include "control/ResourceStrings.h"
 
 namespace querymodel {
