@@ -157,6 +157,9 @@ TEST_F(ConnectionTest, RejectedStatementsAndOneStatementAtATime)
         {"SELECT Id FROM Orders; -- the end\n", false},
         {"SELECT Id FROM Orders ; ; /* done */ ", false},
         {"SELECT Id FROM Orders /* unclosed", false},
+        {"; SELECT Id FROM Orders", false},
+        {";", true},
+        {"-- only a comment", true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.sql);
