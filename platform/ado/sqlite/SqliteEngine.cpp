@@ -380,10 +380,13 @@ std::unique_ptr<SqliteEngine> SqliteEngine::openFile(const QString& path, int co
     std::unique_ptr<SqliteEngine> engine(new SqliteEngine(db, connectTimeout > 0 ? connectTimeout * 1000 : 0));
     // Reading the schema proves the rest of the file is a database too.
     char* message = nullptr;
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : "unknown error");
+    const int probe = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message);
+    if (probe != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(probe));
         sqlite3_free(message);
-        fail(err::ProviderError, QStringLiteral("Unrecognized database format '%1' (%2).").arg(path, text));
+        if ((probe & 0xFF) == SQLITE_NOTADB || (probe & 0xFF) == SQLITE_CORRUPT)
+            fail(err::ProviderError, QStringLiteral("Unrecognized database format '%1' (%2).").arg(path, text));
+        fail(err::ProviderError, QStringLiteral("The file '%1' cannot be opened: %2.").arg(path, text));
     }
     jet::registerFunctions(db);
     return engine;
