@@ -456,7 +456,7 @@ RowSet read(const QString& path)
     // Every cell takes at least one byte, which bounds what the counts may claim.
     if (rowCount > quint64(r.left()) / columnCount)
         r.truncated();
-    out.rows.reserve(size_t(rowCount));
+    out.rows.reserve(size_t(qMin<quint64>(rowCount, 1u << 20)));
     for (quint64 i = 0; i < rowCount; ++i) {
         Row row;
         row.reserve(qsizetype(columnCount));
