@@ -260,7 +260,9 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
             have = ColumnType::Double;
         else
             mixed[col] = true;
-        longest[col] = std::max(longest[col], characterCount(displayText(c)));
+        // Numbers, Booleans and dates never come near 255 characters as text.
+        if (c.kind == CellKind::Text)
+            longest[col] = std::max(longest[col], characterCount(textOf(c)));
     }
     for (int i = 0; i < columnCount; ++i) {
         if (mixed[i] || types[i] == ColumnType::Text)

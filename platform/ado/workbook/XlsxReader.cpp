@@ -4,10 +4,14 @@
 
 #include <QDir>
 #include <QHash>
-#include <libxml/xmlreader.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <zip.h>
 
 #include <charconv>
+#include <exception>
+#include <functional>
+#include <string_view>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -100,111 +104,151 @@ private:
     qint64 m_total = 0;
 };
 
-// One XML part, read node by node.
+struct XmlAttributes {
+    const xmlChar** items;   // localname, prefix, URI, value, end: five per attribute
+    int count;
+
+    // Calls f(localName, value, namespaceUri) for every attribute.
+    template<class F>
+    void forEach(F f) const
+    {
+        for (int i = 0; i < count; ++i) {
+            const xmlChar** a = items + 5 * i;
+            f(std::string_view(reinterpret_cast<const char*>(a[0])),
+              std::string_view(reinterpret_cast<const char*>(a[3]), size_t(a[4] - a[3])),
+              std::string_view(a[2] ? reinterpret_cast<const char*>(a[2]) : ""));
+        }
+    }
+};
+
+struct XmlHandler {
+    std::function<void(std::string_view, const XmlAttributes&)> start;
+    std::function<void(std::string_view)> end;
+    std::function<void(std::string_view)> text;
+};
+
+// Streams one XML part through libxml2's SAX parser: no tree is built, so a
+// large sheet costs its cells and nothing more. Entities declared in a
+// document type are never stored, so they cannot be expanded either.
 class XmlPart {
 public:
-    XmlPart(Package& package, zip_int64_t index, const std::string& name)
-        : m_package(package), m_name(name)
+    static void parse(Package& package, zip_int64_t index, const std::string& name, XmlHandler& handler)
     {
-        m_file = package.open(index, name);
-        m_reader = xmlReaderForIO(&XmlPart::readCallback, nullptr, this, name.c_str(), nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_COMPACT);
-        if (!m_reader)
-            package.damaged(QStringLiteral("the part %1 cannot be read").arg(QString::fromStdString(name)));
-        xmlTextReaderSetStructuredErrorHandler(m_reader, &XmlPart::errorCallback, this);
+        XmlPart part(package, name, handler);
+        part.run(index);
     }
-    ~XmlPart()
-    {
-        if (m_reader)
-            xmlFreeTextReader(m_reader);
-        if (m_file)
-            zip_fclose(m_file);
-    }
-    XmlPart(const XmlPart&) = delete;
-    XmlPart& operator=(const XmlPart&) = delete;
 
-    bool next()
+private:
+    XmlPart(Package& package, const std::string& name, XmlHandler& handler)
+        : m_package(package), m_name(name), m_handler(handler)
     {
-        const int r = xmlTextReaderRead(m_reader);
-        if (r == 1)
-            return true;
-        if (m_overflow)
+    }
+
+    void run(zip_int64_t index)
+    {
+        zip_file_t* file = m_package.open(index, m_name);
+        xmlSAXHandler sax;
+        std::memset(&sax, 0, sizeof sax);
+        sax.initialized = XML_SAX2_MAGIC;
+        sax.startElementNs = &XmlPart::onStart;
+        sax.endElementNs = &XmlPart::onEnd;
+        sax.characters = &XmlPart::onText;
+        sax.cdataBlock = &XmlPart::onText;
+        sax.serror = &XmlPart::onError;
+        m_context = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, m_name.c_str());
+        if (!m_context) {
+            zip_fclose(file);
+            throw std::bad_alloc();
+        }
+        xmlCtxtUseOptions(m_context, XML_PARSE_NONET);
+
+        std::vector<char> buffer(1 << 16);
+        qint64 bytes = 0;
+        bool overflow = false, readFailed = false;
+        for (;;) {
+            const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+            if (n < 0) {
+                readFailed = true;
+                m_message = QString::fromUtf8(zip_file_strerror(file));
+                break;
+            }
+            if (!m_package.account(n, bytes)) {
+                overflow = true;
+                break;
+            }
+            if (xmlParseChunk(m_context, buffer.data(), int(n), n == 0) != 0 || m_failure || m_stopped || n == 0)
+                break;
+        }
+        const bool wellFormed = m_context->wellFormed != 0;
+        xmlFreeParserCtxt(m_context);
+        zip_fclose(file);
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        if (overflow)
             m_package.tooLarge();
-        if (r < 0 || m_readFailed) {
+        if (readFailed || !wellFormed || m_stopped) {
             m_package.damaged(QStringLiteral("the part %1 is not well-formed XML%2")
                                   .arg(QString::fromStdString(m_name),
                                        m_message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_message)));
         }
-        return false;
     }
 
-    int type() const { return xmlTextReaderNodeType(m_reader); }
-    bool isStart() const { return type() == XML_READER_TYPE_ELEMENT; }
-    bool isEnd() const { return type() == XML_READER_TYPE_END_ELEMENT; }
-    bool isEmptyElement() const { return xmlTextReaderIsEmptyElement(m_reader) == 1; }
-    bool isText() const
-    {
-        const int t = type();
-        return t == XML_READER_TYPE_TEXT || t == XML_READER_TYPE_CDATA
-            || t == XML_READER_TYPE_SIGNIFICANT_WHITESPACE || t == XML_READER_TYPE_WHITESPACE;
-    }
-    bool is(const char* localName) const
-    {
-        const xmlChar* n = xmlTextReaderConstLocalName(m_reader);
-        return n && std::strcmp(reinterpret_cast<const char*>(n), localName) == 0;
-    }
-    const char* value() const
-    {
-        const xmlChar* v = xmlTextReaderConstValue(m_reader);
-        return v ? reinterpret_cast<const char*>(v) : "";
-    }
-
-    // Calls f(localName, value, namespaceUri) for every attribute of the
-    // current element.
+    // Nothing may unwind through the C parser: a failure in a handler is
+    // kept, the parser stopped, and the failure raised once it returned.
     template<class F>
-    void attributes(F f)
+    void guarded(F f)
     {
-        if (xmlTextReaderMoveToFirstAttribute(m_reader) != 1)
+        if (m_failure)
             return;
-        do {
-            const xmlChar* ns = xmlTextReaderConstNamespaceUri(m_reader);
-            f(reinterpret_cast<const char*>(xmlTextReaderConstLocalName(m_reader)), value(),
-              ns ? reinterpret_cast<const char*>(ns) : "");
-        } while (xmlTextReaderMoveToNextAttribute(m_reader) == 1);
-        xmlTextReaderMoveToElement(m_reader);
+        try {
+            f();
+        } catch (...) {
+            m_failure = std::current_exception();
+            xmlStopParser(m_context);
+        }
     }
 
-private:
-    static int readCallback(void* context, char* buffer, int len)
+    static void onStart(void* ctx, const xmlChar* localName, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                        int attributeCount, int, const xmlChar** attributes)
     {
-        auto* self = static_cast<XmlPart*>(context);
-        const zip_int64_t n = zip_fread(self->m_file, buffer, zip_uint64_t(len));
-        if (n < 0) {
-            self->m_readFailed = true;
-            self->m_message = QString::fromUtf8(zip_file_strerror(self->m_file));
-            return -1;
-        }
-        if (!self->m_package.account(n, self->m_bytes)) {
-            self->m_overflow = true;
-            return -1;
-        }
-        return int(n);
+        auto* self = static_cast<XmlPart*>(ctx);
+        if (!self->m_handler.start)
+            return;
+        self->guarded([&] {
+            self->m_handler.start(reinterpret_cast<const char*>(localName), XmlAttributes{attributes, attributeCount});
+        });
     }
-    static int closeCallback(void*) { return 0; }
-    static void errorCallback(void* context, xmlErrorPtr error)
+    static void onEnd(void* ctx, const xmlChar* localName, const xmlChar*, const xmlChar*)
     {
-        auto* self = static_cast<XmlPart*>(context);
-        if (self->m_message.isEmpty() && error && error->message)
+        auto* self = static_cast<XmlPart*>(ctx);
+        if (!self->m_handler.end)
+            return;
+        self->guarded([&] { self->m_handler.end(reinterpret_cast<const char*>(localName)); });
+    }
+    static void onText(void* ctx, const xmlChar* text, int len)
+    {
+        auto* self = static_cast<XmlPart*>(ctx);
+        if (!self->m_handler.text)
+            return;
+        self->guarded([&] { self->m_handler.text(std::string_view(reinterpret_cast<const char*>(text), size_t(len))); });
+    }
+    static void onError(void* ctx, xmlErrorPtr error)
+    {
+        auto* self = static_cast<XmlPart*>(ctx);
+        if (!error || error->level < XML_ERR_ERROR)
+            return;
+        if (self->m_message.isEmpty() && error->message)
             self->m_message = QString::fromUtf8(error->message).trimmed();
+        if (error->level == XML_ERR_FATAL)
+            self->m_stopped = true;
     }
 
     Package& m_package;
     std::string m_name;
-    zip_file_t* m_file = nullptr;
-    xmlTextReaderPtr m_reader = nullptr;
-    qint64 m_bytes = 0;
-    bool m_overflow = false;
-    bool m_readFailed = false;
+    XmlHandler& m_handler;
+    xmlParserCtxtPtr m_context = nullptr;
+    std::exception_ptr m_failure;
+    bool m_stopped = false;
     QString m_message;
 };
 
@@ -348,27 +392,26 @@ bool dateFormatCode(const std::string& code)
     return false;
 }
 
-bool parseUInt(const char* s, std::uint32_t& out)
+bool parseUInt(std::string_view s, std::uint32_t& out)
 {
-    const char* end = s + std::strlen(s);
-    const auto r = std::from_chars(s, end, out);
-    return r.ec == std::errc() && r.ptr == end;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 // "B12" to column 1, row 11.
-bool parseCellReference(const char* r, std::uint32_t& row, std::uint32_t& column)
+bool parseCellReference(std::string_view r, std::uint32_t& row, std::uint32_t& column)
 {
     std::uint32_t col = 0;
-    const char* p = r;
-    for (; *p >= 'A' && *p <= 'Z'; ++p) {
-        col = col * 26 + std::uint32_t(*p - 'A' + 1);
+    size_t p = 0;
+    for (; p < r.size() && r[p] >= 'A' && r[p] <= 'Z'; ++p) {
+        col = col * 26 + std::uint32_t(r[p] - 'A' + 1);
         if (col > MaxColumns)
             return false;
     }
-    if (p == r || col == 0)
+    if (p == 0)
         return false;
     std::uint32_t rowNumber = 0;
-    if (!parseUInt(p, rowNumber) || rowNumber == 0 || rowNumber > MaxRows)
+    if (!parseUInt(r.substr(p), rowNumber) || rowNumber == 0 || rowNumber > MaxRows)
         return false;
     row = rowNumber - 1;
     column = col - 1;
@@ -400,7 +443,7 @@ std::string isoCellDate(const std::string& s)
         std::sscanf(s.c_str() + n + 1, "%2d:%2d:%2d", &h, &mi, &sec);
     if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59)
         return {};
-    char buf[32];
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, sec);
     return buf;
 }
@@ -424,28 +467,25 @@ public:
             std::string rid;
         };
         std::vector<SheetRef> sheets;
-        {
-            XmlPart xml(m_package, partIndex(workbookPart), workbookPart);
-            while (xml.next()) {
-                if (!xml.isStart())
-                    continue;
-                if (xml.is("workbookPr")) {
-                    xml.attributes([this](const char* name, const char* value, const char*) {
-                        if (std::strcmp(name, "date1904") == 0)
-                            m_date1904 = std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0;
-                    });
-                } else if (xml.is("sheet")) {
-                    SheetRef ref;
-                    xml.attributes([&ref](const char* name, const char* value, const char* ns) {
-                        if (std::strcmp(name, "name") == 0 && !*ns)
-                            ref.name = QString::fromUtf8(value);
-                        else if (std::strcmp(name, "id") == 0 && std::strstr(ns, "relationships"))
-                            ref.rid = value;
-                    });
-                    sheets.push_back(std::move(ref));
-                }
+        XmlHandler workbook;
+        workbook.start = [&](std::string_view element, const XmlAttributes& attributes) {
+            if (element == "workbookPr") {
+                attributes.forEach([this](std::string_view name, std::string_view value, std::string_view) {
+                    if (name == "date1904")
+                        m_date1904 = value == "1" || value == "true";
+                });
+            } else if (element == "sheet") {
+                SheetRef ref;
+                attributes.forEach([&ref](std::string_view name, std::string_view value, std::string_view ns) {
+                    if (name == "name" && ns.empty())
+                        ref.name = QString::fromUtf8(value.data(), qsizetype(value.size()));
+                    else if (name == "id" && ns.find("relationships") != std::string_view::npos)
+                        ref.rid = value;
+                });
+                sheets.push_back(std::move(ref));
             }
-        }
+        };
+        XmlPart::parse(m_package, partIndex(workbookPart), workbookPart, workbook);
         readSharedStrings();
         readStyles();
 
@@ -494,25 +534,26 @@ private:
         if (index < 0)
             return rels;
         const std::string baseDir = directoryOf(part);
-        XmlPart xml(m_package, index, relsPart);
-        while (xml.next()) {
-            if (!xml.isStart() || !xml.is("Relationship"))
-                continue;
+        XmlHandler handler;
+        handler.start = [&](std::string_view element, const XmlAttributes& attributes) {
+            if (element != "Relationship")
+                return;
             std::string id, type, target;
             bool external = false;
-            xml.attributes([&](const char* name, const char* value, const char*) {
-                if (std::strcmp(name, "Id") == 0)
+            attributes.forEach([&](std::string_view name, std::string_view value, std::string_view) {
+                if (name == "Id")
                     id = value;
-                else if (std::strcmp(name, "Type") == 0)
+                else if (name == "Type")
                     type = value;
-                else if (std::strcmp(name, "Target") == 0)
+                else if (name == "Target")
                     target = value;
-                else if (std::strcmp(name, "TargetMode") == 0)
-                    external = std::strcmp(value, "External") == 0;
+                else if (name == "TargetMode")
+                    external = value == "External";
             });
             if (!id.empty() && !external)
                 rels[id] = Relationship{type, resolveTarget(baseDir, target)};
-        }
+        };
+        XmlPart::parse(m_package, index, relsPart, handler);
         return rels;
     }
 
@@ -524,40 +565,37 @@ private:
         const zip_int64_t index = m_package.find(part);
         if (index < 0)
             return;
-        XmlPart xml(m_package, index, part);
         std::string current;
         bool inItem = false, inText = false;
         int phoneticDepth = 0;
-        while (xml.next()) {
-            if (xml.isStart()) {
-                if (xml.is("si")) {
-                    current.clear();
-                    inItem = true;
-                    if (xml.isEmptyElement()) {
-                        m_sharedStrings.emplace_back();
-                        inItem = false;
-                    }
-                } else if (xml.is("rPh")) {
-                    // Phonetic guides are not part of the text.
-                    if (!xml.isEmptyElement())
-                        ++phoneticDepth;
-                } else if (xml.is("t")) {
-                    inText = !xml.isEmptyElement();
-                }
-            } else if (xml.isEnd()) {
-                if (xml.is("si") && inItem) {
-                    m_sharedStrings.push_back(unescapeText(std::move(current)));
-                    current.clear();
-                    inItem = false;
-                } else if (xml.is("rPh")) {
-                    --phoneticDepth;
-                } else if (xml.is("t")) {
-                    inText = false;
-                }
-            } else if (inItem && inText && phoneticDepth == 0 && xml.isText()) {
-                current += xml.value();
+        XmlHandler handler;
+        handler.start = [&](std::string_view element, const XmlAttributes&) {
+            if (element == "si") {
+                current.clear();
+                inItem = true;
+            } else if (element == "rPh") {
+                // Phonetic guides are not part of the text.
+                ++phoneticDepth;
+            } else if (element == "t") {
+                inText = true;
             }
-        }
+        };
+        handler.end = [&](std::string_view element) {
+            if (element == "si" && inItem) {
+                m_sharedStrings.push_back(unescapeText(std::move(current)));
+                current.clear();
+                inItem = false;
+            } else if (element == "rPh") {
+                --phoneticDepth;
+            } else if (element == "t") {
+                inText = false;
+            }
+        };
+        handler.text = [&](std::string_view text) {
+            if (inItem && inText && phoneticDepth == 0)
+                current += text;
+        };
+        XmlPart::parse(m_package, index, part, handler);
     }
 
     void readStyles()
@@ -568,38 +606,39 @@ private:
         const zip_int64_t index = m_package.find(part);
         if (index < 0)
             return;
-        XmlPart xml(m_package, index, part);
         std::unordered_map<std::uint32_t, bool> customFormats;
         std::vector<std::uint32_t> xfFormats;
         bool inCellXfs = false;
-        while (xml.next()) {
-            if (xml.isStart()) {
-                if (xml.is("numFmt")) {
-                    std::uint32_t id = 0;
-                    bool haveId = false;
-                    std::string code;
-                    xml.attributes([&](const char* name, const char* value, const char*) {
-                        if (std::strcmp(name, "numFmtId") == 0)
-                            haveId = parseUInt(value, id);
-                        else if (std::strcmp(name, "formatCode") == 0)
-                            code = value;
-                    });
-                    if (haveId)
-                        customFormats[id] = dateFormatCode(code);
-                } else if (xml.is("cellXfs")) {
-                    inCellXfs = !xml.isEmptyElement();
-                } else if (inCellXfs && xml.is("xf")) {
-                    std::uint32_t id = 0;
-                    xml.attributes([&](const char* name, const char* value, const char*) {
-                        if (std::strcmp(name, "numFmtId") == 0)
-                            parseUInt(value, id);
-                    });
-                    xfFormats.push_back(id);
-                }
-            } else if (xml.isEnd() && xml.is("cellXfs")) {
-                inCellXfs = false;
+        XmlHandler handler;
+        handler.start = [&](std::string_view element, const XmlAttributes& attributes) {
+            if (element == "numFmt") {
+                std::uint32_t id = 0;
+                bool haveId = false;
+                std::string code;
+                attributes.forEach([&](std::string_view name, std::string_view value, std::string_view) {
+                    if (name == "numFmtId")
+                        haveId = parseUInt(value, id);
+                    else if (name == "formatCode")
+                        code = value;
+                });
+                if (haveId)
+                    customFormats[id] = dateFormatCode(code);
+            } else if (element == "cellXfs") {
+                inCellXfs = true;
+            } else if (inCellXfs && element == "xf") {
+                std::uint32_t id = 0;
+                attributes.forEach([&](std::string_view name, std::string_view value, std::string_view) {
+                    if (name == "numFmtId")
+                        parseUInt(value, id);
+                });
+                xfFormats.push_back(id);
             }
-        }
+        };
+        handler.end = [&](std::string_view element) {
+            if (element == "cellXfs")
+                inCellXfs = false;
+        };
+        XmlPart::parse(m_package, index, part, handler);
         m_dateStyles.reserve(xfFormats.size());
         for (std::uint32_t id : xfFormats) {
             const auto custom = customFormats.find(id);
@@ -609,7 +648,6 @@ private:
 
     void readSheet(const std::string& part, Sheet& sheet)
     {
-        XmlPart xml(m_package, partIndex(part), part);
         auto badCell = [&](const char* what) {
             m_package.damaged(QStringLiteral("the sheet '%1' has %2").arg(sheet.name, QString::fromUtf8(what)));
         };
@@ -619,8 +657,8 @@ private:
         bool haveLast = false;
         std::uint32_t lastRow = 0, lastColumn = 0;
 
-        bool sawValue = false;
         bool inCell = false, inValue = false, inInline = false, inInlineText = false;
+        bool sawValue = false, sawInline = false;
         int phoneticDepth = 0;
         std::uint32_t cellRow = 0, cellColumn = 0, style = 0;
         enum class Type { Number, Shared, Inline, Formula, Boolean, Error, Date } type = Type::Number;
@@ -649,7 +687,7 @@ private:
                 if (value.empty())
                     return;
                 std::uint32_t index = 0;
-                if (!parseUInt(value.c_str(), index) || index >= m_sharedStrings.size())
+                if (!parseUInt(value, index) || index >= m_sharedStrings.size())
                     badCell("a shared string that does not exist");
                 cell.kind = CellKind::Text;
                 cell.text = index;
@@ -657,6 +695,8 @@ private:
                 break;
             }
             case Type::Inline:
+                if (!sawInline)
+                    return;
                 cell.kind = CellKind::Text;
                 cell.text = sheet.addText(unescapeText(std::move(inlineText)));
                 break;
@@ -693,98 +733,98 @@ private:
             sheet.cells.push_back(cell);
         };
 
-        while (xml.next()) {
-            const int nodeType = xml.type();
-            if (nodeType == XML_READER_TYPE_ELEMENT) {
-                if (!inCell) {
-                    if (xml.is("c")) {
-                        cellRow = row;
-                        cellColumn = nextColumn;
-                        style = 0;
-                        type = Type::Number;
-                        value.clear();
-                        inlineText.clear();
-                        sawValue = false;
-                        bool referenced = false;
-                        bool badReference = false;
-                        xml.attributes([&](const char* name, const char* v, const char*) {
-                            if (name[0] == 'r' && name[1] == 0) {
-                                referenced = parseCellReference(v, cellRow, cellColumn);
-                                badReference = !referenced;
-                            } else if (name[0] == 's' && name[1] == 0) {
-                                parseUInt(v, style);
-                            } else if (name[0] == 't' && name[1] == 0) {
-                                if (std::strcmp(v, "s") == 0)
-                                    type = Type::Shared;
-                                else if (std::strcmp(v, "inlineStr") == 0)
-                                    type = Type::Inline;
-                                else if (std::strcmp(v, "str") == 0)
-                                    type = Type::Formula;
-                                else if (std::strcmp(v, "b") == 0)
-                                    type = Type::Boolean;
-                                else if (std::strcmp(v, "e") == 0)
-                                    type = Type::Error;
-                                else if (std::strcmp(v, "d") == 0)
-                                    type = Type::Date;
-                            }
-                        });
-                        if (badReference)
-                            badCell("a cell reference that cannot be read");
-                        if (!referenced && cellColumn >= MaxColumns)
-                            badCell("too many cells in a row");
-                        nextColumn = cellColumn + 1;
-                        if (!xml.isEmptyElement())
-                            inCell = true;
-                        // A cell element without content holds no value.
-                    } else if (xml.is("row")) {
-                        std::uint32_t r = nextRow;
-                        xml.attributes([&](const char* name, const char* v, const char*) {
-                            if (name[0] == 'r' && name[1] == 0) {
-                                if (!parseUInt(v, r) || r == 0 || r > MaxRows)
-                                    badCell("a row number that cannot be read");
-                                --r;
-                            }
-                        });
-                        if (r >= MaxRows)
-                            badCell("too many rows");
-                        row = r;
-                        nextRow = r + 1;
-                        nextColumn = 0;
-                    }
-                } else if (xml.is("v")) {
-                    sawValue = true;
-                    inValue = !xml.isEmptyElement();
-                } else if (xml.is("is")) {
-                    inInline = !xml.isEmptyElement();
-                } else if (inInline && xml.is("rPh")) {
-                    if (!xml.isEmptyElement())
-                        ++phoneticDepth;
-                } else if (inInline && xml.is("t")) {
-                    inInlineText = !xml.isEmptyElement();
+        XmlHandler handler;
+        handler.start = [&](std::string_view element, const XmlAttributes& attributes) {
+            if (inCell) {
+                if (element == "v") {
+                    sawValue = inValue = true;
+                } else if (element == "is") {
+                    sawInline = inInline = true;
+                } else if (inInline && element == "rPh") {
+                    ++phoneticDepth;
+                } else if (inInline && element == "t") {
+                    inInlineText = true;
                 }
-            } else if (nodeType == XML_READER_TYPE_END_ELEMENT) {
-                if (!inCell)
-                    continue;
-                if (xml.is("c")) {
-                    inCell = inValue = inInline = inInlineText = false;
-                    phoneticDepth = 0;
-                    finishCell();
-                } else if (xml.is("v")) {
-                    inValue = false;
-                } else if (xml.is("is")) {
-                    inInline = false;
-                } else if (xml.is("rPh")) {
-                    --phoneticDepth;
-                } else if (xml.is("t")) {
-                    inInlineText = false;
-                }
-            } else if (inCell && xml.isText()) {
-                if (inValue)
-                    value += xml.value();
-                else if (inInlineText && phoneticDepth == 0)
-                    inlineText += xml.value();
+                return;
             }
-        }
+            if (element == "c") {
+                cellRow = row;
+                cellColumn = nextColumn;
+                style = 0;
+                type = Type::Number;
+                value.clear();
+                inlineText.clear();
+                sawValue = sawInline = false;
+                bool referenced = false, badReference = false;
+                attributes.forEach([&](std::string_view name, std::string_view v, std::string_view) {
+                    if (name == "r") {
+                        referenced = parseCellReference(v, cellRow, cellColumn);
+                        badReference = !referenced;
+                    } else if (name == "s") {
+                        parseUInt(v, style);
+                    } else if (name == "t") {
+                        if (v == "s")
+                            type = Type::Shared;
+                        else if (v == "inlineStr")
+                            type = Type::Inline;
+                        else if (v == "str")
+                            type = Type::Formula;
+                        else if (v == "b")
+                            type = Type::Boolean;
+                        else if (v == "e")
+                            type = Type::Error;
+                        else if (v == "d")
+                            type = Type::Date;
+                    }
+                });
+                if (badReference)
+                    badCell("a cell reference that cannot be read");
+                if (!referenced && cellColumn >= MaxColumns)
+                    badCell("too many cells in a row");
+                nextColumn = cellColumn + 1;
+                inCell = true;
+            } else if (element == "row") {
+                std::uint32_t r = nextRow;
+                attributes.forEach([&](std::string_view name, std::string_view v, std::string_view) {
+                    if (name == "r") {
+                        if (!parseUInt(v, r) || r == 0 || r > MaxRows)
+                            badCell("a row number that cannot be read");
+                        --r;
+                    }
+                });
+                if (r >= MaxRows)
+                    badCell("too many rows");
+                row = r;
+                nextRow = r + 1;
+                nextColumn = 0;
+            }
+        };
+        handler.end = [&](std::string_view element) {
+            if (!inCell)
+                return;
+            if (element == "c") {
+                inCell = inValue = inInline = inInlineText = false;
+                phoneticDepth = 0;
+                finishCell();
+            } else if (element == "v") {
+                inValue = false;
+            } else if (element == "is") {
+                inInline = false;
+            } else if (element == "rPh") {
+                --phoneticDepth;
+            } else if (element == "t") {
+                inInlineText = false;
+            }
+        };
+        handler.text = [&](std::string_view text) {
+            if (!inCell)
+                return;
+            if (inValue)
+                value += text;
+            else if (inInlineText && phoneticDepth == 0)
+                inlineText += text;
+        };
+        XmlPart::parse(m_package, partIndex(part), part, handler);
     }
 
     Package m_package;
