@@ -132,3 +132,73 @@ TEST(RawSheets, readCellsAsTheFormatAllowsThem)
 }
 
 } // namespace
+
+namespace {
+
+std::string headerRow(const std::vector<std::string>& names)
+{
+    std::string xml = "<row r=\"1\">";
+    for (const std::string& n : names)
+        xml += n.empty() ? "<c/>" : "<c t=\"inlineStr\"><is><t>" + n + "</t></is></c>";
+    return xml + "</row>";
+}
+
+TEST(RawSheets, nameColumnsAsTheDriverDoes)
+{
+    struct Case {
+        const char* name;
+        std::string xml;
+        QStringList columns;
+    };
+    std::string wide = "<row r=\"1\">";
+    for (int c = 0; c < 300; ++c)
+        wide += "<c><v>" + std::to_string(c) + "</v></c>";
+    wide += "</row>";
+    const Case cases[] = {
+        {"EmptyAndRepeated", headerRow({"a", "", "A", "b"}),
+         {"a VARCHAR(255)", "F2 VARCHAR(255)", "F3 VARCHAR(255)", "b VARCHAR(255)"}},
+        {"GeneratedNameTaken", headerRow({"F3", "", ""}) + "<row r=\"2\"><c r=\"C2\"><v>1</v></c></row>",
+         {"F3 VARCHAR(255)", "F2 VARCHAR(255)", "F3_2 INTEGER"}},
+        {"QuotesAndBrackets", headerRow({"say \"hi\"", "[x]", "it's"}),
+         {"say \"hi\" VARCHAR(255)", "[x] VARCHAR(255)", "it's VARCHAR(255)"}},
+        {"NumbersAsNames", "<row><c><v>2024</v></c><c><v>1.5</v></c><c t=\"b\"><v>1</v></c></row>",
+         {"2024 VARCHAR(255)", "1.5 VARCHAR(255)", "TRUE VARCHAR(255)"}},
+        {"OnlyEmptyCells", "<row r=\"1\"><c r=\"A1\" s=\"0\"/><c r=\"B1\"/></row>", {"F1 VARCHAR(255)"}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        RawWorkbook wb;
+        wb.sheets.push_back({QStringLiteral("S"), c.xml, {}});
+        const QString path = dir.filePath(QString::fromUtf8(c.name) + ".xlsx");
+        wb.write(path);
+        MemoryDb db;
+        loadWorkbook(path, db.get());
+        EXPECT_EQ(db.columns("S$"), c.columns) << c.name;
+    }
+
+    // A sheet wider than the driver reads keeps its first 255 columns.
+    RawWorkbook wb;
+    wb.sheets.push_back({QStringLiteral("Wide"), wide, {}});
+    const QString path = dir.filePath("wide.xlsx");
+    wb.write(path);
+    MemoryDb db;
+    loadWorkbook(path, db.get());
+    const QStringList columns = db.columns("Wide$");
+    ASSERT_EQ(columns.size(), 255);
+    EXPECT_EQ(columns.last(), "254 VARCHAR(255)");
+}
+
+TEST(RawSheets, skipSheetsThatHoldNoCells)
+{
+    RawWorkbook wb;
+    wb.sheets.push_back({QStringLiteral("Chart"), {}, "chartsheets/sheet1.xml", "chartsheet"});
+    wb.sheets.push_back({QStringLiteral("Cells"), headerRow({"x"}), {}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chart.xlsx");
+    wb.write(path);
+    MemoryDb db;
+    loadWorkbook(path, db.get());
+    EXPECT_EQ(db.tables(), QStringList({"Cells$"}));
+}
+
+} // namespace

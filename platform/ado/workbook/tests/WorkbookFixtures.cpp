@@ -97,10 +97,12 @@ void RawWorkbook::write(const QString& path) const
                                                             : sheets[i].target;
         workbook += "<sheet name=\"" + escaped(sheets[i].name) + "\" sheetId=\"" + std::to_string(i + 1)
             + "\" r:id=\"" + id + "\"/>";
-        rels += "<Relationship Id=\"" + id + "\" Type=\"" + rel + "/worksheet\" Target=\"" + target + "\"/>";
+        rels += "<Relationship Id=\"" + id + "\" Type=\"" + rel + "/" + sheets[i].type + "\" Target=\"" + target
+            + "\"/>";
         const std::string partName = target[0] == '/' ? target.substr(1) : "xl/" + target;
-        parts.emplace_back(partName, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" + main
-                                         + "\"><sheetData>" + sheets[i].xml + "</sheetData></worksheet>");
+        parts.emplace_back(partName, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + sheets[i].type + " xmlns=\""
+                                         + main + "\"><sheetData>" + sheets[i].xml + "</sheetData></"
+                                         + sheets[i].type + ">");
     }
     workbook += "</sheets></workbook>";
     rels += "<Relationship Id=\"rId1\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
@@ -208,6 +210,141 @@ QByteArray compoundFile(const std::vector<std::pair<QString, QByteArray>>& strea
             out.append(QByteArray(sectorSize - d.size() % sectorSize, '\0'));
     }
     return out;
+}
+
+namespace {
+
+class Records {
+public:
+    void add(quint16 type, const QByteArray& data)
+    {
+        put16(bytes, type);
+        put16(bytes, quint16(data.size()));
+        bytes += data;
+    }
+    static void put16(QByteArray& b, quint16 v)
+    {
+        b += char(v & 0xFF);
+        b += char(v >> 8);
+    }
+    static void put32(QByteArray& b, quint32 v)
+    {
+        put16(b, quint16(v & 0xFFFF));
+        put16(b, quint16(v >> 16));
+    }
+    QByteArray bytes;
+};
+
+QByteArray bof(quint16 kind)
+{
+    QByteArray d;
+    Records::put16(d, 0x0600);
+    Records::put16(d, kind);
+    Records::put16(d, 0x0DBB);
+    Records::put16(d, 0x07CC);
+    Records::put32(d, 0);
+    Records::put32(d, 0x00000006);
+    return d;
+}
+
+QByteArray utf16Chars(const QString& s)
+{
+    QByteArray d;
+    for (QChar c : s)
+        Records::put16(d, c.unicode());
+    return d;
+}
+
+} // namespace
+
+QByteArray biffWorkbook(const std::vector<BiffSheet>& sheets, const QStringList& strings, bool date1904)
+{
+    // The sheets' streams first, so that their offsets are known when the
+    // globals name them.
+    std::vector<QByteArray> sheetStreams;
+    for (const BiffSheet& sheet : sheets) {
+        Records r;
+        r.add(0x0809, bof(0x0010));
+        int rows = 0, columns = 0;
+        for (const BiffCell& c : sheet.cells) {
+            rows = std::max(rows, c.row + 1);
+            columns = std::max(columns, c.column + 1);
+        }
+        QByteArray dim;
+        Records::put32(dim, 0);
+        Records::put32(dim, quint32(rows));
+        Records::put16(dim, 0);
+        Records::put16(dim, quint16(columns));
+        Records::put16(dim, 0);
+        r.add(0x0200, dim);
+        for (const BiffCell& c : sheet.cells) {
+            QByteArray d;
+            Records::put16(d, quint16(c.row));
+            Records::put16(d, quint16(c.column));
+            Records::put16(d, quint16(c.style));
+            if (c.kind == BiffCell::Number) {
+                QByteArray num(8, '\0');
+                qToLittleEndian(c.number, num.data());
+                r.add(0x0203, d + num);
+            } else if (c.kind == BiffCell::String) {
+                Records::put32(d, quint32(c.number));
+                r.add(0x00FD, d);
+            } else {
+                d += char(c.number != 0);
+                d += '\0';
+                r.add(0x0205, d);
+            }
+        }
+        r.add(0x000A, {});
+        sheetStreams.push_back(r.bytes);
+    }
+
+    auto globals = [&](const std::vector<quint32>& offsets) {
+        Records r;
+        r.add(0x0809, bof(0x0005));
+        QByteArray codepage;
+        Records::put16(codepage, 0x04B0);
+        r.add(0x0042, codepage);
+        QByteArray mode;
+        Records::put16(mode, date1904 ? 1 : 0);
+        r.add(0x0022, mode);
+        for (quint16 format : {quint16(0), quint16(14)}) {
+            QByteArray xf(20, '\0');
+            xf[2] = char(format);
+            r.add(0x00E0, xf);
+        }
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            QByteArray d;
+            Records::put32(d, offsets.empty() ? 0 : offsets[i]);
+            d += '\0';
+            d += '\0';
+            d += char(sheets[i].name.size());
+            d += '\1';
+            d += utf16Chars(sheets[i].name);
+            r.add(0x0085, d);
+        }
+        QByteArray sst;
+        Records::put32(sst, quint32(strings.size()));
+        Records::put32(sst, quint32(strings.size()));
+        for (const QString& s : strings) {
+            Records::put16(sst, quint16(s.size()));
+            sst += '\1';
+            sst += utf16Chars(s);
+        }
+        r.add(0x00FC, sst);
+        r.add(0x000A, {});
+        return r.bytes;
+    };
+    std::vector<quint32> offsets;
+    quint32 at = quint32(globals({}).size());
+    for (const QByteArray& s : sheetStreams) {
+        offsets.push_back(at);
+        at += quint32(s.size());
+    }
+    QByteArray stream = globals(offsets);
+    for (const QByteArray& s : sheetStreams)
+        stream += s;
+    return stream;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

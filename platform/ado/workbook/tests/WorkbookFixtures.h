@@ -10,7 +10,24 @@
 #include <utility>
 #include <vector>
 
+#include <ostream>
+
 struct sqlite3;
+
+// Readable failures for the Qt texts the tests compare.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << "{ ";
+    for (const QString& s : l)
+        *os << '"' << s.toStdString() << "\" ";
+    *os << '}';
+}
+QT_END_NAMESPACE
 
 namespace ado::workbook::test {
 
@@ -41,6 +58,7 @@ struct RawWorkbook {
         QString name;
         std::string xml;       // the sheetData content
         std::string target;    // relationship target; "" for worksheets/sheetN.xml
+        std::string type = "worksheet";   // the relationship type's last word
     };
     std::vector<SheetPart> sheets;
     std::vector<std::string> sharedStrings;   // the <si> contents
@@ -59,6 +77,21 @@ void writeZip(const QString& path, const std::vector<std::pair<std::string, std:
 // A compound file holding the given streams (each padded to at least 4096
 // bytes, so that no mini stream is needed).
 QByteArray compoundFile(const std::vector<std::pair<QString, QByteArray>>& streams);
+
+// The binary workbook stream of an older-format workbook: cells are numbers,
+// shared strings or Booleans; style 1 shows its number as a date.
+struct BiffCell {
+    enum Kind { Number, String, Boolean } kind = Number;
+    int row = 0;
+    int column = 0;
+    double number = 0;     // the number, the Boolean (0 or 1) or the string's index
+    int style = 0;
+};
+struct BiffSheet {
+    QString name;
+    std::vector<BiffCell> cells;
+};
+QByteArray biffWorkbook(const std::vector<BiffSheet>& sheets, const QStringList& strings, bool date1904 = false);
 
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray fileDigest(const QString& path);
