@@ -28,6 +28,7 @@ using Row = QList<core::Variant>;
 struct RowSet {
     QList<ColumnInfo> columns;
     std::vector<Row> rows;
+    qint64 rowsAffected = -1; // for a statement that returns no rows (no columns); -1 when unknown
 };
 
 struct TableInfo {
@@ -58,8 +59,9 @@ class Engine {
 public:
     virtual ~Engine() = default;
 
-    // Runs one statement that returns rows; at most maxRecords rows when it is
-    // above 0. Throws core::RuntimeError with the platform's numbers.
+    // Runs one statement; at most maxRecords rows when it is above 0. A
+    // statement that returns no rows gives no columns (and rowsAffected).
+    // Throws core::RuntimeError with the platform's numbers.
     virtual RowSet query(const QString& sql, qint64 maxRecords, int commandTimeout) = 0;
     // Runs one statement that returns no rows; the number of rows affected.
     virtual qint64 execute(const QString& sql, int commandTimeout) = 0;
