@@ -58,7 +58,7 @@ std::string declaredType(const MdbColumn* col)
     case MDB_INT: return "SMALLINT";
     case MDB_LONGINT: return "INTEGER";
     case MDB_MONEY: return "CURRENCY";
-    case MDB_FLOAT: return "REAL";
+    case MDB_FLOAT: return "SINGLE";
     case MDB_DOUBLE: return "DOUBLE";
     case MDB_DATETIME: return "DATETIME";
     case MDB_BINARY: return "VARBINARY(" + std::to_string(col->col_size > 0 ? col->col_size : 255) + ")";
@@ -67,11 +67,11 @@ std::string declaredType(const MdbColumn* col)
         return "VARCHAR(" + std::to_string(size) + ")";
     }
     case MDB_OLE: return "BLOB";
-    case MDB_MEMO: return "TEXT";
+    case MDB_MEMO: return "LONGTEXT";
     case MDB_REPID: return "GUID";
     case MDB_NUMERIC:
         return "DECIMAL(" + std::to_string(col->col_prec) + "," + std::to_string(col->col_scale) + ")";
-    default: return "TEXT";
+    default: return "LONGTEXT";
     }
 }
 

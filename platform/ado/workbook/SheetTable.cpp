@@ -41,16 +41,17 @@ void civilFromDays(qint64 z, qint64& y, unsigned& m, unsigned& d)
     y += m <= 2;
 }
 
-enum class ColumnType { None, Integer, Double, Text, LongText, Date, Boolean };
+enum class ColumnType { None, Integer, BigInteger, Double, Text, LongText, Date, Boolean };
 
 const char* declaredType(ColumnType type)
 {
     switch (type) {
     case ColumnType::Integer: return "INTEGER";
+    case ColumnType::BigInteger: return "BIGINT";
     case ColumnType::Double: return "DOUBLE";
     case ColumnType::Date: return "DATETIME";
     case ColumnType::Boolean: return "BOOLEAN";
-    case ColumnType::LongText: return "TEXT";
+    case ColumnType::LongText: return "LONGTEXT";
     case ColumnType::None:
     case ColumnType::Text: break;
     }
@@ -239,6 +240,7 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
     std::vector<ColumnType> types(columnCount, ColumnType::None);
     std::vector<bool> mixed(columnCount, false);
     std::vector<qsizetype> longest(columnCount, 0);
+    std::vector<bool> fitsInt32(columnCount, true);
     for (size_t i = firstData; i < cells.size(); ++i) {
         const Cell& c = cells[i];
         if (!inTable(c) || c.kind == CellKind::Error)
@@ -246,7 +248,11 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
         const int col = int(c.column - firstColumn);
         ColumnType t = ColumnType::Text;
         switch (c.kind) {
-        case CellKind::Number: t = isWhole(c.number) ? ColumnType::Integer : ColumnType::Double; break;
+        case CellKind::Number:
+            t = isWhole(c.number) ? ColumnType::Integer : ColumnType::Double;
+            if (t == ColumnType::Integer && (c.number < -2147483648.0 || c.number > 2147483647.0))
+                fitsInt32[col] = false;
+            break;
         case CellKind::Boolean: t = ColumnType::Boolean; break;
         case CellKind::Date: t = ColumnType::Date; break;
         case CellKind::Text:
@@ -267,6 +273,8 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
     for (int i = 0; i < columnCount; ++i) {
         if (mixed[i] || types[i] == ColumnType::Text)
             types[i] = longest[i] > 255 ? ColumnType::LongText : ColumnType::Text;
+        else if (types[i] == ColumnType::Integer && !fitsInt32[i])
+            types[i] = ColumnType::BigInteger;
     }
 
     std::string create = "CREATE TABLE " + table + " (";
@@ -301,6 +309,7 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
             const int col = int(c.column - firstColumn);
             switch (types[col]) {
             case ColumnType::Integer:
+            case ColumnType::BigInteger:
                 sqlite3_bind_int64(st, col + 1, static_cast<sqlite3_int64>(c.number));
                 break;
             case ColumnType::Double:

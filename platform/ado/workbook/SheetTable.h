@@ -40,7 +40,10 @@ struct Sheet {
 // The driver reads at most this many columns of a sheet.
 constexpr int MaxSheetColumns = 255;
 
-// Creates the table "<sheet name>$" and fills it. Throws core::RuntimeError
+// Creates the table "<sheet name>$" and fills it. Column types, as declared
+// for the SQLite engine: INTEGER (whole numbers; BIGINT past 32 bits),
+// DOUBLE, DATETIME (ISO text), BOOLEAN (0 or 1), VARCHAR(255) for text and
+// for columns of mixed kinds, LONGTEXT for text longer than 255 characters. Throws core::RuntimeError
 // (with the given source) when SQLite refuses.
 void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source);
 

@@ -188,6 +188,54 @@ TEST(RawSheets, nameColumnsAsTheDriverDoes)
     EXPECT_EQ(columns.last(), "254 VARCHAR(255)");
 }
 
+TEST(RawSheets, typeColumnsByTheirCells)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> cells;   // the <c> elements below the name, one per row
+        const char* type;
+        const char* values;               // the column's values joined by "|"
+    };
+    const std::string date = "<c s=\"1\"><v>45000</v></c>";
+    const Case cases[] = {
+        {"whole", {"<c><v>1</v></c>", "<c><v>-2</v></c>"}, "INTEGER", "1|-2"},
+        {"wide", {"<c><v>1</v></c>", "<c><v>3000000000</v></c>"}, "BIGINT", "1|3000000000"},
+        {"decimal", {"<c><v>1</v></c>", "<c><v>2.5</v></c>"}, "DOUBLE", "1|2.5"},
+        {"flag", {"<c t=\"b\"><v>1</v></c>", "<c t=\"b\"><v>0</v></c>"}, "BOOLEAN", "1|0"},
+        {"when", {date, "<c/>"}, "DATETIME", "2023-03-15 00:00:00|<null>"},
+        {"dateAndNumber", {date, "<c><v>5</v></c>"}, "VARCHAR(255)", "2023-03-15 00:00:00|5"},
+        {"flagAndNumber", {"<c t=\"b\"><v>1</v></c>", "<c><v>0.25</v></c>"}, "VARCHAR(255)", "TRUE|0.25"},
+        {"errors", {"<c t=\"e\"><v>#N/A</v></c>", "<c t=\"e\"><v>#REF!</v></c>"}, "VARCHAR(255)", "<null>|<null>"},
+        {"empty", {"<c t=\"inlineStr\"><is><t></t></is></c>", "<c t=\"s\"></c>"}, "VARCHAR(255)", "|<null>"},
+    };
+    RawWorkbook wb;
+    wb.cellXfs = {14};
+    std::string xml = "<row>";
+    for (const Case& c : cases)
+        xml += std::string("<c t=\"inlineStr\"><is><t>") + c.name + "</t></is></c>";
+    xml += "</row>";
+    for (int r = 0; r < 2; ++r) {
+        xml += "<row>";
+        for (const Case& c : cases)
+            xml += c.cells[size_t(r)];
+        xml += "</row>";
+    }
+    wb.sheets.push_back({QStringLiteral("Types"), xml, {}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("types.xlsx");
+    wb.write(path);
+    MemoryDb db;
+    loadWorkbook(path, db.get());
+    const QStringList columns = db.columns("Types$");
+    ASSERT_EQ(columns.size(), int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(columns[int(i)], QStringLiteral("%1 %2").arg(c.name, c.type));
+        EXPECT_EQ(db.rows(QStringLiteral("SELECT [%1] FROM [Types$]").arg(c.name)).join('|'), QString(c.values))
+            << c.name;
+    }
+}
+
 TEST(RawSheets, skipSheetsThatHoldNoCells)
 {
     RawWorkbook wb;

@@ -110,7 +110,7 @@ TEST_P(PeopleWorkbook, namesAndTypesColumnsFromTheCells)
               QStringList({"Name VARCHAR(255)", "Age INTEGER", "Score DOUBLE", "Active BOOLEAN", "Born DATETIME",
                            "Updated DATETIME", "Note VARCHAR(255)", "F8 INTEGER", "F9 INTEGER", "Price DOUBLE"}));
     // A repeated name, and a text longer than a text field holds.
-    EXPECT_EQ(db.columns("It's \"odd\"$"), QStringList({"Qty INTEGER", "Item TEXT", "F3 INTEGER"}));
+    EXPECT_EQ(db.columns("It's \"odd\"$"), QStringList({"Qty INTEGER", "Item LONGTEXT", "F3 INTEGER"}));
     // A sheet without cells still is a table, of one empty text column.
     EXPECT_EQ(db.columns("Empty$"), QStringList({"F1 VARCHAR(255)"}));
     EXPECT_TRUE(db.rows("SELECT * FROM [Empty$]").isEmpty());
