@@ -169,7 +169,11 @@ void copyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* db, const QStrin
                 continue;
             const int length = std::min<int>(lengths[i] > 0 ? lengths[i] : int(std::strlen(buffers[i].data())),
                                               int(bindSize));
-            if (type == MDB_BINARY)
+            if (type == MDB_BOOL) {
+                // Jet's True is -1.
+                const bool yes = length > 0 && buffers[i][0] != '0';
+                sqlite3_bind_int(st, int(i + 1), yes ? -1 : 0);
+            } else if (type == MDB_BINARY)
                 sqlite3_bind_blob(st, int(i + 1), buffers[i].data(), length, SQLITE_STATIC);
             else
                 sqlite3_bind_text(st, int(i + 1), buffers[i].data(), length, SQLITE_STATIC);

@@ -316,7 +316,8 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
                 sqlite3_bind_double(st, col + 1, c.number);
                 break;
             case ColumnType::Boolean:
-                sqlite3_bind_int(st, col + 1, c.number != 0);
+                // Jet's True is -1, as the sample database keeps it.
+                sqlite3_bind_int(st, col + 1, c.number != 0 ? -1 : 0);
                 break;
             case ColumnType::Date:
             case ColumnType::Text:

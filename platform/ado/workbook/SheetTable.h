@@ -42,7 +42,7 @@ constexpr int MaxSheetColumns = 255;
 
 // Creates the table "<sheet name>$" and fills it. Column types, as declared
 // for the SQLite engine: INTEGER (whole numbers; BIGINT past 32 bits),
-// DOUBLE, DATETIME (ISO text), BOOLEAN (0 or 1), VARCHAR(255) for text and
+// DOUBLE, DATETIME (ISO text), BOOLEAN (-1 or 0), VARCHAR(255) for text and
 // for columns of mixed kinds, LONGTEXT for text longer than 255 characters. Throws core::RuntimeError
 // (with the given source) when SQLite refuses.
 void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source);

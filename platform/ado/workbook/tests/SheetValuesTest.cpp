@@ -124,7 +124,7 @@ TEST(RawSheets, readCellsAsTheFormatAllowsThem)
     EXPECT_EQ(db.tables(), QStringList({"Raw$", "a]b's$"}));
     EXPECT_EQ(db.columns("Raw$"), QStringList({"Key VARCHAR(255)", "Flag BOOLEAN", "When DATETIME", "Serial DATETIME"}));
     EXPECT_EQ(db.rows("SELECT * FROM \"Raw$\""),
-              QStringList({"Rich text |1|2023-01-01 00:00:00|1904-01-01 00:00:00",
+              QStringList({"Rich text |-1|2023-01-01 00:00:00|1904-01-01 00:00:00",
                            "tab\there _x0041_ \xF0\x9F\x98\x80|<null>|<null>|<null>",
                            "<null>|0|2024-02-29 13:14:15|1904-01-02 00:00:00"}));
     EXPECT_EQ(db.columns("a]b's$"), QStringList({"7 INTEGER"}));
@@ -201,7 +201,7 @@ TEST(RawSheets, typeColumnsByTheirCells)
         {"whole", {"<c><v>1</v></c>", "<c><v>-2</v></c>"}, "INTEGER", "1|-2"},
         {"wide", {"<c><v>1</v></c>", "<c><v>3000000000</v></c>"}, "BIGINT", "1|3000000000"},
         {"decimal", {"<c><v>1</v></c>", "<c><v>2.5</v></c>"}, "DOUBLE", "1|2.5"},
-        {"flag", {"<c t=\"b\"><v>1</v></c>", "<c t=\"b\"><v>0</v></c>"}, "BOOLEAN", "1|0"},
+        {"flag", {"<c t=\"b\"><v>1</v></c>", "<c t=\"b\"><v>0</v></c>"}, "BOOLEAN", "-1|0"},
         {"when", {date, "<c/>"}, "DATETIME", "2023-03-15 00:00:00|<null>"},
         {"dateAndNumber", {date, "<c><v>5</v></c>"}, "VARCHAR(255)", "2023-03-15 00:00:00|5"},
         {"flagAndNumber", {"<c t=\"b\"><v>1</v></c>", "<c><v>0.25</v></c>"}, "VARCHAR(255)", "TRUE|0.25"},

@@ -123,7 +123,7 @@ TEST_P(PeopleWorkbook, readsEveryKindOfValue)
 {
     EXPECT_EQ(db.rows("SELECT * FROM [People$]"),
               QStringList({
-                  "Ann|34|12.5|1|1990-05-17 00:00:00|2024-01-02 03:04:05|ab|1|10|9.99",
+                  "Ann|34|12.5|-1|1990-05-17 00:00:00|2024-01-02 03:04:05|ab|1|10|9.99",
                   "Bob|41|7|0|1983-11-30 00:00:00|2024-02-03 10:00:00|plain bold|2|20|100",
                   "<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>",
                   "Cy|<null>|3.25|<null>|<null>|<null>|5|<null>|<null>|<null>",
@@ -138,7 +138,7 @@ TEST_P(PeopleWorkbook, answersStatementsWithCriteriaAndGrouping)
               QStringList({"Bob"}));
     EXPECT_EQ(db.rows("SELECT [Active], COUNT(*), SUM([Age]) FROM [People$] WHERE [Name] IS NOT NULL "
                       "GROUP BY [Active] ORDER BY [Active]"),
-              QStringList({"<null>|1|<null>", "0|1|41", "1|1|34"}));
+              QStringList({"<null>|1|<null>", "-1|1|34", "0|1|41"}));
     EXPECT_EQ(db.rows("SELECT [Item] FROM [It's \"odd\"$]").first().size(), 300);
 }
 
