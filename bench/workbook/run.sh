@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 file=$work/orders.xlsx
 "$tool" --make "$file" 50000
 
-read -r ours rows < <("$tool" "$file" 5)
+read -r loader ours rows < <("$tool" "$file" 5)
 
 theirs=$("$python" - "$file" <<'PY'
 import sys, time
@@ -33,12 +33,13 @@ PY
 )
 
 printf 'file: %s (%s bytes), %s data rows, 10 columns\n' "$(basename "$file")" "$(stat -c %s "$file")" "$rows"
-printf '%-40s %8s s\n' "loadWorkbook + SELECT * (best of 5)" "$ours"
-printf '%-40s %8s s\n' "openpyxl read-only load (best of 3)" "$theirs"
+printf '%-46s %8s s\n' "loadWorkbook + SELECT * on sqlite (best of 5)" "$loader"
+printf '%-46s %8s s\n' "Connection.Open + Execute, every value read" "$ours"
+printf '%-46s %8s s\n' "openpyxl read-only load (best of 3)" "$theirs"
 "$python" - "$ours" "$theirs" <<'PY'
 import sys
 ours, theirs = float(sys.argv[1]), float(sys.argv[2])
-print(f"ratio: {ours / theirs:.2f} of openpyxl's time")
+print(f"ratio (through the connection): {ours / theirs:.2f} of openpyxl's time")
 ok = ours < 1.0 and ours <= theirs / 2
 print("PASS" if ok else "FAIL: needs under 1 s and at most half of openpyxl's time")
 sys.exit(0 if ok else 1)

@@ -1,6 +1,10 @@
 // Times opening a large workbook and reading it back with one SELECT.
 //   workbook_bench --make FILE [ROWS]   writes the workbook (10 columns)
-//   workbook_bench FILE [RUNS]          loads it RUNS times, prints the best
+//   workbook_bench FILE [RUNS]          loads it RUNS times; prints the best
+//                                       time of the loader alone and of the
+//                                       whole road through the data layer
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 #include "platform/ado/workbook/WorkbookLoader.h"
 #include "platform/core/ErrorInfo.h"
 
@@ -81,6 +85,30 @@ double loadAndSelect(const char* path, long long& rows)
     return std::chrono::duration<double>(end - start).count();
 }
 
+// The road the builder takes: a connection with the driver's connection
+// string, then the statement into a recordset, every value read.
+double connectAndSelect(const char* path, long long& rows)
+{
+    const auto start = std::chrono::steady_clock::now();
+    ado::ConnectionPtr connection = ado::Connection::create();
+    connection->open(QStringLiteral("Driver={Microsoft Excel Driver (*.xls)};DBQ=%1").arg(QString::fromLocal8Bit(path)));
+    ado::RecordsetPtr rs = connection->execute(QStringLiteral("SELECT * FROM [Orders$]"));
+    rows = 0;
+    long long seen = 0;
+    const int columns = rs->fields().count();
+    for (; !rs->eof(); rs->moveNext()) {
+        ++rows;
+        for (int c = 0; c < columns; ++c)
+            seen += rs->field(c).value().isNull() ? 0 : 1;
+    }
+    rs->close();
+    connection->close();
+    const auto end = std::chrono::steady_clock::now();
+    if (seen == 0)
+        std::fprintf(stderr, "nothing read\n");
+    return std::chrono::duration<double>(end - start).count();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -92,15 +120,21 @@ int main(int argc, char** argv)
         return 2;
     }
     const int runs = argc >= 3 ? std::atoi(argv[2]) : 5;
-    double best = 1e9;
-    long long rows = 0;
+    double best = 1e9, bestConnected = 1e9;
+    long long rows = 0, connectedRows = 0;
     try {
-        for (int i = 0; i < runs; ++i)
+        for (int i = 0; i < runs; ++i) {
             best = std::min(best, loadAndSelect(argv[1], rows));
+            bestConnected = std::min(bestConnected, connectAndSelect(argv[1], connectedRows));
+        }
     } catch (const core::RuntimeError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::printf("%.3f %lld\n", best, rows);
+    if (rows != connectedRows) {
+        std::fprintf(stderr, "the two roads read %lld and %lld rows\n", rows, connectedRows);
+        return 1;
+    }
+    std::printf("%.3f %.3f %lld\n", best, bestConnected, rows);
     return 0;
 }

@@ -32,7 +32,7 @@ public:
     explicit Package(const QString& path) : m_shown(QDir::toNativeSeparators(path))
     {
         int error = 0;
-        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
         if (!m_zip) {
             if (error == ZIP_ER_NOZIP)
                 failWorkbook(QStringLiteral("The file '%1' is not a workbook that can be read.").arg(m_shown));

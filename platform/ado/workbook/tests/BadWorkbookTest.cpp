@@ -33,6 +33,22 @@ std::string manyRows(int rows)
     return xml;
 }
 
+// A few hundred bytes of nested entities that would unpack to gigabytes.
+std::string entityBomb()
+{
+    std::string dtd = "<!DOCTYPE worksheet [<!ENTITY lol \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        dtd += "<!ENTITY lol" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            dtd += "&lol" + (i > 1 ? std::to_string(i - 1) : std::string()) + ";";
+        dtd += "\">";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + dtd + "]>"
+        + "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+          "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a&lol9;b</t></is></c></row>"
+          "</sheetData></worksheet>";
+}
+
 struct BadCase {
     const char* name;
     std::function<void(const QString& path)> make;   // writes the file at path, or leaves it missing
@@ -87,6 +103,13 @@ const BadCase badCases[] = {
     {"NumberThatIsNoNumber",
      [](const QString& path) { oneSheet("<row r=\"1\"><c r=\"A1\"><v>twelve</v></c></row>").write(path); },
      "damaged: the sheet 'Bad' has a number that cannot be read"},
+    {"EntityExpansion",
+     [](const QString& path) {
+         RawWorkbook wb = oneSheet("");
+         wb.extraParts["xl/worksheets/sheet2.xml"] = entityBomb();
+         wb.write(path);
+     },
+     "damaged: the part xl/worksheets/sheet2.xml is not well-formed XML"},
     {"EncryptedPackage",
      [](const QString& path) {
          writeFile(path, compoundFile({{QStringLiteral("EncryptionInfo"), QByteArray(200, '\x04')},
