@@ -12,6 +12,19 @@ struct Part {
     QStringView text;
 };
 
+int digitsValue(QStringView digits)
+{
+    int v = 0;
+    for (const QChar c : digits)
+        v = v * 10 + (c.unicode() - u'0');
+    return v;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
 bool isSeparator(QChar c)
 {
     return c == u'/' || c == u'-' || c == u'.' || c == u',' || c == u' ' || c == u'\t';
@@ -50,7 +63,8 @@ bool validDate(const DateParts& d)
 
 bool parseDatePart(QStringView text, DateParts& out)
 {
-    QList<Part> parts;
+    Part parts[3];
+    int count = 0;
     int i = 0;
     while (i < text.size()) {
         const QChar c = text[i];
@@ -59,27 +73,28 @@ bool parseDatePart(QStringView text, DateParts& out)
             continue;
         }
         int j = i;
-        if (c.isDigit()) {
-            while (j < text.size() && text[j].isDigit())
+        if (count == 3)
+            return false;
+        if (isAsciiDigit(c)) {
+            while (j < text.size() && isAsciiDigit(text[j]))
                 ++j;
-            parts.append({Part::Number, text.mid(i, j - i)});
+            parts[count++] = {Part::Number, text.mid(i, j - i)};
         } else if (c.isLetter()) {
             while (j < text.size() && text[j].isLetter())
                 ++j;
-            parts.append({Part::Word, text.mid(i, j - i)});
+            parts[count++] = {Part::Word, text.mid(i, j - i)};
         } else {
             return false;
         }
         i = j;
     }
-    if (parts.size() != 3)
+    if (count != 3)
         return false;
     auto num = [](const Part& p, int& v) {
         if (p.kind != Part::Number || p.text.size() > 4)
             return false;
-        bool ok = false;
-        v = p.text.toInt(&ok);
-        return ok;
+        v = digitsValue(p.text);
+        return true;
     };
     int a = 0, b = 0, c = 0;
     if (parts[0].kind == Part::Number && parts[1].kind == Part::Number
@@ -115,11 +130,11 @@ bool parseTimePart(QStringView text, DateParts& out)
     int count = 0;
     while (count < 3) {
         int j = i;
-        while (j < text.size() && text[j].isDigit())
+        while (j < text.size() && isAsciiDigit(text[j]))
             ++j;
         if (j == i || j - i > 2)
             return false;
-        fields[count++] = text.mid(i, j - i).toInt();
+        fields[count++] = digitsValue(text.mid(i, j - i));
         i = j;
         if (i < text.size() && text[i] == u':' && count < 3) {
             ++i;
@@ -131,14 +146,14 @@ bool parseTimePart(QStringView text, DateParts& out)
         return false;
     if (count == 3 && i < text.size() && text[i] == u'.') {   // stored fractions of a second
         ++i;
-        while (i < text.size() && text[i].isDigit())
+        while (i < text.size() && isAsciiDigit(text[i]))
             ++i;
     }
-    const QString rest = text.mid(i).trimmed().toString().toLower();
+    const QStringView rest = text.mid(i).trimmed();
     int hour = fields[0];
     if (!rest.isEmpty()) {
-        const bool pm = rest == u"pm" || rest == u"p";
-        const bool am = rest == u"am" || rest == u"a";
+        const bool pm = rest.compare(u"pm", Qt::CaseInsensitive) == 0 || rest.compare(u"p", Qt::CaseInsensitive) == 0;
+        const bool am = rest.compare(u"am", Qt::CaseInsensitive) == 0 || rest.compare(u"a", Qt::CaseInsensitive) == 0;
         if (!pm && !am)
             return false;
         if (hour < 1 || hour > 12)
@@ -167,7 +182,7 @@ std::optional<DateParts> parseDateText(QStringView text)
     QStringView timePart;
     if (colon >= 0) {
         qsizetype start = colon;
-        while (start > 0 && text[start - 1].isDigit())
+        while (start > 0 && isAsciiDigit(text[start - 1]))
             --start;
         datePart = text.left(start).trimmed();
         timePart = text.mid(start);
@@ -189,17 +204,18 @@ std::optional<DateParts> parseDateText(QStringView text)
 
 QString isoText(const DateParts& d)
 {
-    const QString time = QStringLiteral("%1:%2:%3")
-                             .arg(d.hour, 2, 10, QLatin1Char('0'))
-                             .arg(d.minute, 2, 10, QLatin1Char('0'))
-                             .arg(d.second, 2, 10, QLatin1Char('0'));
-    if (!d.hasDate)
-        return time;
-    return QStringLiteral("%1-%2-%3 ")
-               .arg(d.year, 4, 10, QLatin1Char('0'))
-               .arg(d.month, 2, 10, QLatin1Char('0'))
-               .arg(d.day, 2, 10, QLatin1Char('0'))
-           + time;
+    char16_t buf[19];
+    int n = 0;
+    auto put = [&](int v, int width) {
+        for (int i = width - 1; i >= 0; --i, v /= 10)
+            buf[n + i] = char16_t(u'0' + v % 10);
+        n += width;
+    };
+    if (d.hasDate) {
+        put(d.year, 4), buf[n++] = u'-', put(d.month, 2), buf[n++] = u'-', put(d.day, 2), buf[n++] = u' ';
+    }
+    put(d.hour, 2), buf[n++] = u':', put(d.minute, 2), buf[n++] = u':', put(d.second, 2);
+    return QString(reinterpret_cast<const QChar*>(buf), n);
 }
 
 std::optional<DateParts> fromSerial(double serial)

@@ -46,8 +46,9 @@ constexpr FunctionSpec functions[] = {
     {"TIME", "jet_time", 0, 0, false},
     {"WEEKDAY", "jet_weekday", 1, 2, false},
     {"YEAR", "jet_year", 1, 1, false},
-    // Numbers. SQLite's log() is to base 10, Jet's LOG is the natural one.
-    {"ABS", "abs", 1, 1, false},
+    // Numbers. SQLite's log() is to base 10, Jet's LOG is the natural one;
+    // SQLite's abs() reads a text that is no number as 0, where Jet refuses it.
+    {"ABS", "jet_abs", 1, 1, false},
     {"ATN", "jet_atn", 1, 1, false},
     {"COS", "jet_cos", 1, 1, false},
     {"EXP", "jet_exp", 1, 1, false},
@@ -355,6 +356,25 @@ void fnWhole(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_double(ctx, Floor ? std::floor(x) : std::trunc(x));
 }
 
+void fnAbs(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_value_int64(argv[0]);
+        if (v == std::numeric_limits<qint64>::min())
+            return sqlite3_result_error(ctx, msgOverflow, -1);
+        return sqlite3_result_int64(ctx, v < 0 ? -v : v);
+    }
+    default:
+        break;
+    }
+    double x = 0;
+    if (numberOf(ctx, argv[0], x))
+        sqlite3_result_double(ctx, std::fabs(x));
+}
+
 void fnSgn(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
@@ -512,6 +532,7 @@ const Scalar scalars[] = {
     {"jet_fix", 1, fnWhole<false>, true},
     {"jet_int", 1, fnWhole<true>, true},
     {"jet_sgn", 1, fnSgn, true},
+    {"jet_abs", 1, fnAbs, true},
     {"jet_rnd", 0, fnRnd, false},
     {"jet_rnd", 1, fnRnd, false},
 };

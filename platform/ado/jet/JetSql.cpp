@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -14,9 +15,10 @@ namespace ado::jet {
 
 namespace {
 
+// The adapter is part of the SQLite engine, so its errors carry the engine's name.
 [[noreturn]] void reject(const QString& description)
 {
-    throw core::RuntimeError(err::StatementRejected, description, QStringLiteral("Jet SQL"));
+    throw core::RuntimeError(err::StatementRejected, description, QStringLiteral("SQLite"));
 }
 
 enum class Tok : unsigned char { Space, Comment, Word, Bracket, DQuote, SQuote, Number, Date, Punct, Semicolon };
@@ -56,10 +58,9 @@ std::vector<Token> lex(QStringView s)
                 ++i;
             kind = Tok::Comment;
         } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            // As in SQLite, a comment left open runs to the end of the text.
             const qsizetype close = s.indexOf(u"*/", i + 2);
-            if (close < 0)
-                reject(QStringLiteral("The statement has a comment without its closing */."));
-            i = int(close) + 2;
+            i = close < 0 ? n : int(close) + 2;
             kind = Tok::Comment;
         } else if (c == u'\'' || c == u'"') {
             ++i;
@@ -225,7 +226,17 @@ private:
     {
         return p >= 0 && p < int(m_sig.size()) && key(p).view() == k;
     }
-    Edit& edit(int sigPos) { return m_edits[size_t(m_sig[size_t(sigPos)])]; }
+    Edit& edit(int sigPos) { return tokenEdit(m_sig[size_t(sigPos)]); }
+    // Few tokens change, so the edits are kept apart from the tokens.
+    Edit& tokenEdit(int token)
+    {
+        int& slot = m_editOf[size_t(token)];
+        if (slot < 0) {
+            slot = int(m_edits.size());
+            m_edits.emplace_back();
+        }
+        return m_edits[size_t(slot)];
+    }
     void remove(int sigPos);
     QString render(int fromToken, int toToken) const;
 
@@ -241,7 +252,8 @@ private:
     int m_end = 0;                 // tokens from here on follow the statement's end
     std::vector<int> m_sig;        // indices of the tokens that are not blanks or comments
     std::vector<int> m_match;      // for each significant "(" or ")", its partner
-    std::vector<Edit> m_edits;
+    std::deque<Edit> m_edits;     // a deque, so that an Edit& stays valid while others are added
+    std::vector<int> m_editOf;     // for each token, its edit or -1
     std::vector<char> m_removed;
     std::vector<TopScope> m_tops;
 };
@@ -254,8 +266,9 @@ void Rewriter::remove(int p)
     m_removed[size_t(p)] = 1;
     const size_t next = size_t(m_sig[size_t(p)]) + 1;
     if (next < size_t(m_end) && m_tokens[next].kind == Tok::Space) {
-        m_edits[next].replaced = true;
-        m_edits[next].text.clear();
+        Edit& space = tokenEdit(int(next));
+        space.replaced = true;
+        space.text.clear();
     }
 }
 
@@ -263,14 +276,30 @@ QString Rewriter::render(int from, int to) const
 {
     QString out;
     out.reserve(m_s.size() + 64);
+    int runStart = -1;   // source position of the unchanged tokens not yet copied
     for (int i = from; i <= to; ++i) {
-        const Edit& e = m_edits[size_t(i)];
+        const int slot = m_editOf[size_t(i)];
+        const Token& t = m_tokens[size_t(i)];
+        if (slot < 0) {
+            if (runStart < 0)
+                runStart = t.pos;
+            continue;
+        }
+        if (runStart >= 0) {
+            out += m_s.mid(runStart, t.pos - runStart);
+            runStart = -1;
+        }
+        const Edit& e = m_edits[size_t(slot)];
         out += e.before;
         if (e.replaced)
             out += e.text;
         else
-            out += m_s.mid(m_tokens[size_t(i)].pos, m_tokens[size_t(i)].len);
+            out += m_s.mid(t.pos, t.len);
         out += e.after;
+    }
+    if (runStart >= 0) {
+        const Token& t = m_tokens[size_t(to)];
+        out += m_s.mid(runStart, t.pos + t.len - runStart);
     }
     return out;
 }
@@ -285,7 +314,7 @@ QString Rewriter::run()
         for (int j = i + 1; j < int(m_tokens.size()); ++j) {
             const Tok k = m_tokens[size_t(j)].kind;
             if (k != Tok::Space && k != Tok::Comment && k != Tok::Semicolon)
-                reject(QStringLiteral("Characters found after end of SQL statement."));
+                reject(QStringLiteral("Characters found after end of SQL statement: only one statement can run at a time."));
         }
         m_end = i;
         break;
@@ -322,7 +351,7 @@ QString Rewriter::run()
     if (!open.empty())
         reject(QStringLiteral("The statement has a ( without its )."));
 
-    m_edits.resize(size_t(m_end));
+    m_editOf.assign(size_t(m_end), -1);
     m_removed.assign(m_sig.size(), 0);
     findTops();
     rewriteTokens();

@@ -319,6 +319,7 @@ TEST(JetOnSample, FailingFunctionsEndTheQueryWithAMessage)
         "SELECT LOG([Products].[UnitsInStock]) FROM [Products]",
         "SELECT SQR(-[Products].[UnitPrice]) FROM [Products]",
         "SELECT YEAR([Customers].[CompanyName]) FROM [Customers]",
+        "SELECT ABS([Customers].[CompanyName]) FROM [Customers]",
         "SELECT STDEV([Customers].[CompanyName]) FROM [Customers]",
     };
     for (const char* sql : statements) {
