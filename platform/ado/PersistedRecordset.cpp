@@ -332,7 +332,7 @@ core::Variant readCell(Reader& r)
         const QDate date = QDate::fromJulianDay(day);
         if (!date.isValid() || ms >= 86400000u)
             r.damaged(QStringLiteral("a date is out of range"));
-        return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+        return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
     }
     case TagBytes: {
         const quint64 n = r.varint();

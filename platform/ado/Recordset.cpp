@@ -278,18 +278,23 @@ core::Variant coerce(const ColumnRule& rule, const core::Variant& v)
         }
         return v.toBool();
     case K::Date: {
-        if (t == QMetaType::QDateTime)
-            return v;
+        // Dates are wall-clock values; they are kept with Qt::UTC so that no
+        // time-zone rule moves them.
+        if (t == QMetaType::QDateTime) {
+            const QDateTime d = q.toDateTime();
+            if (!d.isValid())
+                failTooLongOrWrongType();
+            return d.timeSpec() == Qt::UTC ? v : core::Variant(QDateTime(d.date(), d.time(), Qt::UTC));
+        }
         if (t == QMetaType::QDate)
-            return QDateTime(q.toDate(), QTime(0, 0));
+            return QDateTime(q.toDate(), QTime(0, 0), Qt::UTC);
         if (t == QMetaType::QString) {
             const QString s = q.toString().trimmed();
             QDateTime d = QDateTime::fromString(s, Qt::ISODate);
-            if (!d.isValid()) {
-                const QDate day = QDate::fromString(s, Qt::ISODate);
-                if (day.isValid())
-                    d = QDateTime(day, QTime(0, 0));
-            }
+            if (d.isValid())
+                d = QDateTime(d.date(), d.time(), Qt::UTC);
+            else if (const QDate day = QDate::fromString(s, Qt::ISODate); day.isValid())
+                d = QDateTime(day, QTime(0, 0), Qt::UTC);
             if (!d.isValid())
                 failTooLongOrWrongType();
             return d;
@@ -304,24 +309,34 @@ core::Variant coerce(const ColumnRule& rule, const core::Variant& v)
 
 } // namespace
 
+namespace {
+// A Field taken before its recordset got a new set of columns may point past them.
+const ColumnInfo& columnOf(const QList<ColumnInfo>& columns, int index)
+{
+    if (index < 0 || index >= columns.size())
+        detail::failItemNotFound(recordsetSource());
+    return columns[index];
+}
+} // namespace
+
 QString Field::name() const
 {
-    return m_rs->d->columns.at(m_index).name;
+    return columnOf(m_rs->d->columns, m_index).name;
 }
 
 DataType Field::type() const
 {
-    return m_rs->d->columns.at(m_index).type;
+    return columnOf(m_rs->d->columns, m_index).type;
 }
 
 qint64 Field::definedSize() const
 {
-    return m_rs->d->columns.at(m_index).definedSize;
+    return columnOf(m_rs->d->columns, m_index).definedSize;
 }
 
 int Field::attributes() const
 {
-    return m_rs->d->columns.at(m_index).attributes;
+    return columnOf(m_rs->d->columns, m_index).attributes;
 }
 
 core::Variant Field::value() const
@@ -329,6 +344,7 @@ core::Variant Field::value() const
     const Recordset::Impl& d = *m_rs->d;
     if (!d.store)
         detail::failClosed(recordsetSource());
+    columnOf(d.store->columns, m_index);
     if (d.pos < 0 || d.pos >= d.size())
         detail::failNoCurrentRow();
     const qint64 row = d.rowAt(d.pos);
@@ -342,6 +358,7 @@ void Field::setValue(const core::Variant& v)
     Recordset::Impl& d = *m_rs->d;
     if (!d.store)
         detail::failClosed(recordsetSource());
+    columnOf(d.store->columns, m_index);
     if (d.readOnly)
         detail::failReadOnly();
     if (d.pos < 0 || d.pos >= d.size())
