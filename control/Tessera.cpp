@@ -45,6 +45,8 @@ int twipsPerPixel(const QWidget* w)
 Tessera::Tessera(QWidget* parent)
     : automation::Control(parent)
 {
+    // Event arguments are found by their type's name when they reach a sink.
+    qRegisterMetaType<ado::RecordsetPtr>();
     // The surface only shows what the control is; it takes no input.
     setEnabled(false);
     holdFixedSize();
