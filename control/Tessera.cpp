@@ -2,6 +2,7 @@
 
 #include "control/ConnectionStringSeal.h"
 #include "control/KelGlobalDeclarations.h"
+#include "control/TesseraIdentifiers.h"
 #include "control/clsBridge.h"
 #include "platform/automation/Coerce.h"
 #include "platform/automation/PropertyBag.h"
@@ -9,8 +10,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-const QUuid Tessera::kClassId{"{8ca1f664-75ac-4435-b8e0-2f3f2d5f749a}"};
-const QUuid Tessera::kPropertyPageId{"{b3803acb-b13b-4bab-931a-bd4da16ac272}"};
+const QUuid Tessera::kClassId = tessera::kClassId;
+const QUuid Tessera::kPropertyPageId = tessera::kConnectionPageId;
 
 namespace {
 

@@ -1,11 +1,13 @@
 #include "TestHost.h"
 
 #include "control/KelGlobalDeclarations.h"
+#include "control/TesseraIdentifiers.h"
 #include "platform/automation/Font.h"
 #include "platform/automation/Picture.h"
 #include "platform/automation/PropertyBag.h"
 
 #include <QFile>
+#include <QMetaClassInfo>
 
 namespace {
 
@@ -428,6 +430,29 @@ TEST_F(TesseraProperties, TheLibraryCanUnloadOnlyWithoutLiveObjects)
     EXPECT_EQ(automation::ComponentHost::canUnloadNow(library), automation::result::False);
     container->close();
     EXPECT_EQ(automation::ComponentHost::canUnloadNow(library), automation::result::Ok);
+}
+
+} // namespace
+
+namespace {
+
+class TesseraIdentity : public TestHost {};
+
+TEST_F(TesseraIdentity, TheClassAndItsInterfacesCarryTheirFixedIdentifiers)
+{
+    const auto entry = automation::ComponentRegistry().findByProgId(tessera::kProgId);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->clsid, tessera::kClassId);
+    EXPECT_EQ(container->control()->classId(), tessera::kClassId);
+    const QMetaObject* mo = container->control()->metaObject();
+    auto info = [mo](const char* name) {
+        const int i = mo->indexOfClassInfo(name);
+        return i < 0 ? QUuid() : QUuid(QString::fromLatin1(mo->classInfo(i).value()));
+    };
+    EXPECT_EQ(info("ClassID"), tessera::kClassId);
+    EXPECT_EQ(info("DefaultInterfaceID"), tessera::kInterfaceId);
+    EXPECT_EQ(info("EventInterfaceID"), tessera::kEventInterfaceId);
+    EXPECT_EQ(info("TypeLibraryID"), tessera::kTypeLibraryId);
 }
 
 } // namespace
