@@ -108,6 +108,11 @@ constexpr qint64 RowDeleted = -2147217885;              // row handle referred t
 constexpr qint64 MultipleStepErrors = -2147217887;      // e.g. a text longer than its column
 constexpr qint64 LoginFailed = -2147217843;
 constexpr qint64 FileNotRecordset = -2147287038;        // file missing or not a persisted recordset
+                                                        // (Recordset::open of a file reports 3709, as the
+                                                        // saved-query reader expects)
+constexpr qint64 ProviderNotFound = 3706;               // no engine for the connection string
+constexpr qint64 FileExists = 58;                       // Save onto a file that exists
+constexpr qint64 Timeout = -2147217871;                 // the command timeout ran out
 } // namespace err
 
 } // namespace ado

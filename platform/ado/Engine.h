@@ -24,10 +24,14 @@ using Row = QList<core::Variant>;
 
 // The result of a statement: column definitions and rows, values as Variants
 // (Null for SQL NULL; dates as QDateTime; whole numbers as qint64; decimals and
-// floating point as double; Booleans as bool; text as QString).
+// floating point as double; Booleans as bool; text as QString). Dates are
+// wall-clock values without a zone: they come with Qt::UTC as their time spec,
+// so that no local-time rule shifts them (and because local-time QDateTimes
+// cost a time-zone lookup each); read them with date() and time().
 struct RowSet {
     QList<ColumnInfo> columns;
     std::vector<Row> rows;
+    qint64 rowsAffected = -1; // for a statement that returns no rows (no columns); -1 when unknown
 };
 
 struct TableInfo {
@@ -58,8 +62,9 @@ class Engine {
 public:
     virtual ~Engine() = default;
 
-    // Runs one statement that returns rows; at most maxRecords rows when it is
-    // above 0. Throws core::RuntimeError with the platform's numbers.
+    // Runs one statement; at most maxRecords rows when it is above 0. A
+    // statement that returns no rows gives no columns (and rowsAffected).
+    // Throws core::RuntimeError with the platform's numbers.
     virtual RowSet query(const QString& sql, qint64 maxRecords, int commandTimeout) = 0;
     // Runs one statement that returns no rows; the number of rows affected.
     virtual qint64 execute(const QString& sql, int commandTimeout) = 0;

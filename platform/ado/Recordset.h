@@ -29,6 +29,7 @@ public:
 
 private:
     friend class Recordset;
+    friend class Fields;
     Field(Recordset* rs, int index) : m_rs(rs), m_index(index) {}
     Recordset* m_rs;
     int m_index;
@@ -37,9 +38,12 @@ private:
 // The column definitions of a recordset.
 class Fields {
 public:
-    int count() const;
+    int count() const;                      // also while closed: the columns it was given or opened with
     // Only before Open, on a recordset without a source: 3705 when open,
     // 3367 when a column of that name (letter case ignored) exists already.
+    // A closed recordset keeps the columns of its last Open, so that Open
+    // alone reopens it with them; the first append after that Close starts a
+    // new set of columns instead.
     void append(const QString& name, DataType type, qint64 definedSize = 0,
                 int attributes = adFldUnspecified);
     Field item(int index) const;            // 0-based; ItemNotFound outside
@@ -89,7 +93,7 @@ public:
     bool eof() const;
     bool bof() const;
 
-    qint64 recordCount() const;                          // -1 when closed is not used: 3704
+    qint64 recordCount() const;                          // rows not deleted; 3704 when closed
     qint64 absolutePosition() const;                     // 1-based; -1/-2/-3 as the platform (unknown, BOF, EOF)
     void setAbsolutePosition(qint64 position);
 
@@ -98,6 +102,9 @@ public:
     QString sort() const;
     void setSort(const QString& sortSpec);               // "Name ASC, Other DESC"; "" restores the natural order
 
+    // Writes the columns and the rows not deleted, in their natural order, in
+    // our own format (docs/persisted-recordset.md) whatever the format asked;
+    // FileExists when the file exists (the caller deletes an old file first).
     void save(const QString& path, PersistFormat format = adPersistADTG) const;
 
     qint64 maxRecords() const;
@@ -109,7 +116,9 @@ public:
 
     // For item models over the recordset (the grids): rows in the current
     // order, deleted rows left out, and a notice after every change of rows or
-    // columns. Returns an id for removeListener.
+    // columns. Returns an id for removeListener. setValueAt makes the row it
+    // writes the current row, as a bound grid does. A notice reaches every
+    // recordset over the same rows (clones included).
     qint64 visibleRowCount() const;
     core::Variant valueAt(qint64 row, int column) const;
     void setValueAt(qint64 row, int column, const core::Variant& v);
@@ -120,6 +129,9 @@ private:
     Recordset();
     friend class Field;
     friend class Fields;
+    friend class Connection;
+    friend struct RecordStore;
+    void openRowSet(RowSet&& rows, bool readOnly);   // a statement's or a schema's rows
     struct Impl;
     std::unique_ptr<Impl> d;
     Fields m_fields;

@@ -1,0 +1,613 @@
+#include "SqliteEngine.h"
+
+#include "platform/ado/jet/JetSql.h"
+#include "platform/core/ErrorInfo.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace ado {
+
+namespace {
+
+const QString& engineName()
+{
+    static const QString s = QStringLiteral("SQLite");
+    return s;
+}
+
+[[noreturn]] void fail(qint64 number, const QString& description)
+{
+    throw core::RuntimeError(number, description, engineName());
+}
+
+QString lastError(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    sqlite3_stmt** out() { return &m_stmt; }
+    sqlite3_stmt* get() const { return m_stmt; }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// True when only blanks, semicolons and comments are left.
+bool onlyFiller(const char* p, const char* end)
+{
+    while (p < end) {
+        const char c = *p;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == ';') {
+            ++p;
+        } else if (c == '-' && p + 1 < end && p[1] == '-') {
+            while (p < end && *p != '\n')
+                ++p;
+        } else if (c == '/' && p + 1 < end && p[1] == '*') {
+            p += 2;
+            while (p + 1 < end && !(p[0] == '*' && p[1] == '/'))
+                ++p;
+            if (p + 1 >= end)
+                return true;   // an unclosed comment runs to the end
+            p += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Stops a statement that runs longer than its command timeout.
+class CommandTimer {
+public:
+    CommandTimer(sqlite3* db, int seconds)
+        : m_db(db)
+        , m_limitMs(qint64(seconds) * 1000)
+    {
+        if (m_limitMs > 0) {
+            m_clock.start();
+            sqlite3_progress_handler(m_db, 4000, &CommandTimer::check, this);
+        }
+    }
+    ~CommandTimer()
+    {
+        if (m_limitMs > 0)
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+
+private:
+    static int check(void* self)
+    {
+        auto* t = static_cast<CommandTimer*>(self);
+        return t->m_clock.elapsed() > t->m_limitMs ? 1 : 0;
+    }
+    sqlite3* m_db;
+    qint64 m_limitMs;
+    QElapsedTimer m_clock;
+};
+
+[[noreturn]] void failStep(sqlite3* db, int rc)
+{
+    if (rc == SQLITE_INTERRUPT)
+        fail(err::Timeout, QStringLiteral("Query timeout expired"));
+    if (rc == SQLITE_ERROR)
+        fail(err::StatementRejected, lastError(db));
+    fail(err::ProviderError, lastError(db));
+}
+
+// How the cells of a column are turned into values.
+enum class Conv : unsigned char { Storage, Integer, Double, Boolean, Date, Text, Blob };
+
+Conv convFor(DataType t)
+{
+    switch (t) {
+    case adTinyInt: case adUnsignedTinyInt: case adSmallInt: case adUnsignedSmallInt: case adInteger:
+    case adUnsignedInt: case adBigInt: case adUnsignedBigInt:
+        return Conv::Integer;
+    case adSingle: case adDouble: case adCurrency: case adDecimal: case adNumeric:
+        return Conv::Double;
+    case adBoolean:
+        return Conv::Boolean;
+    case adDate: case adDBDate: case adDBTime: case adDBTimeStamp:
+        return Conv::Date;
+    case adLongVarBinary: case adVarBinary: case adBinary:
+        return Conv::Blob;
+    default:
+        return Conv::Text;
+    }
+}
+
+qint64 octetsOf(DataType t)
+{
+    switch (t) {
+    case adBoolean: case adSmallInt: case adUnsignedSmallInt: return 2;
+    case adTinyInt: case adUnsignedTinyInt: return 1;
+    case adInteger: case adUnsignedInt: case adSingle: return 4;
+    case adBigInt: case adUnsignedBigInt: case adDouble: case adCurrency: case adDate: case adDBTime: return 8;
+    case adNumeric: case adDecimal: return 19;
+    case adDBTimeStamp: return 16;
+    default: return 0;
+    }
+}
+
+int digits2(const char* p)
+{
+    if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9')
+        return -1;
+    return (p[0] - '0') * 10 + (p[1] - '0');
+}
+
+// "HH:MM[:SS[.fff]]" at p; false when it is not one.
+bool parseTime(const char* p, int n, QTime* out)
+{
+    if (n < 5 || p[2] != ':')
+        return false;
+    const int h = digits2(p), m = digits2(p + 3);
+    int s = 0, ms = 0;
+    int used = 5;
+    if (n >= 8 && p[5] == ':') {
+        s = digits2(p + 6);
+        used = 8;
+        if (n > 8 && p[8] == '.') {
+            int scale = 100;
+            used = 9;
+            while (used < n && p[used] >= '0' && p[used] <= '9') {
+                ms += (p[used] - '0') * scale;
+                scale /= 10;
+                ++used;
+            }
+        }
+    }
+    if (h < 0 || m < 0 || s < 0 || used != n)
+        return false;
+    const QTime t(h, m, s, ms);
+    if (!t.isValid())
+        return false;
+    *out = t;
+    return true;
+}
+
+// The ISO texts dates are stored as: "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.fff]]"
+// (or with "T"), and "HH:MM:SS" alone for a time of day.
+bool parseDate(const char* p, int n, QDateTime* out)
+{
+    QTime time(0, 0);
+    if (n >= 5 && n <= 12 && p[2] == ':') {
+        if (!parseTime(p, n, &time))
+            return false;
+        *out = QDateTime(QDate(1899, 12, 30), time, Qt::UTC);   // the runtime's day zero
+        return true;
+    }
+    if (n < 10 || p[4] != '-' || p[7] != '-')
+        return false;
+    const int y1 = digits2(p), y2 = digits2(p + 2), mo = digits2(p + 5), d = digits2(p + 8);
+    if (y1 < 0 || y2 < 0 || mo < 0 || d < 0)
+        return false;
+    const QDate date(y1 * 100 + y2, mo, d);
+    if (!date.isValid())
+        return false;
+    if (n > 10) {
+        if ((p[10] != ' ' && p[10] != 'T') || !parseTime(p + 11, n - 11, &time))
+            return false;
+    }
+    *out = QDateTime(date, time, Qt::UTC);
+    return true;
+}
+
+core::Variant textValue(sqlite3_stmt* s, int i)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    const int bytes = sqlite3_column_bytes(s, i);
+    return QString::fromUtf8(text, bytes);
+}
+
+core::Variant cellValue(sqlite3_stmt* s, int i, Conv conv)
+{
+    const int storage = sqlite3_column_type(s, i);
+    switch (storage) {
+    case SQLITE_NULL:
+        return core::Variant::null();
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(s, i);
+        if (conv == Conv::Boolean)
+            return v != 0;
+        if (conv == Conv::Double)
+            return double(v);
+        return v;
+    }
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(s, i);
+        if (conv == Conv::Boolean)
+            return v != 0.0;
+        return v;
+    }
+    case SQLITE_TEXT:
+        if (conv == Conv::Date) {
+            QDateTime d;
+            if (parseDate(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i), &d))
+                return d;
+        } else if (conv == Conv::Boolean) {
+            const QByteArray t = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                            sqlite3_column_bytes(s, i)).trimmed().toLower();
+            if (t == "true" || t == "yes" || t == "1" || t == "-1")
+                return true;
+            if (t == "false" || t == "no" || t == "0")
+                return false;
+        }
+        return textValue(s, i);
+    default: {
+        const int bytes = sqlite3_column_bytes(s, i);
+        return core::Variant(QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)), bytes)));
+    }
+    }
+}
+
+QString bareTypeName(const QString& declared, QString* args)
+{
+    QString up = declared.trimmed().toUpper();
+    const qsizetype open = up.indexOf(u'(');
+    if (open >= 0) {
+        const qsizetype close = up.indexOf(u')', open);
+        if (args)
+            *args = up.mid(open + 1, close < 0 ? -1 : close - open - 1);
+        up = up.left(open).trimmed();
+    }
+    return up.simplified();
+}
+
+} // namespace
+
+DataType SqliteEngine::typeFromDeclaration(const QString& declared, qint64* size, int* precision, int* scale)
+{
+    QString args;
+    const QString t = bareTypeName(declared, &args);
+    const QStringList parts = args.split(u',', Qt::SkipEmptyParts);
+    const qint64 first = parts.isEmpty() ? 0 : parts[0].trimmed().toLongLong();
+    if (size)
+        *size = 0;
+    if (precision)
+        *precision = -1;
+    if (scale)
+        *scale = -1;
+    auto text = [&](DataType type) {
+        if (size)
+            *size = qMax<qint64>(0, first);
+        return type;
+    };
+    static const struct {
+        const char* name;
+        DataType type;
+    } exact[] = {
+        {"INTEGER", adInteger}, {"INT", adInteger}, {"MEDIUMINT", adInteger}, {"LONG", adInteger},
+        {"INT4", adInteger}, {"COUNTER", adInteger}, {"AUTOINCREMENT", adInteger},
+        {"BIGINT", adBigInt}, {"INT8", adBigInt}, {"UNSIGNED BIG INT", adBigInt},
+        {"SMALLINT", adSmallInt}, {"SHORT", adSmallInt}, {"INT2", adSmallInt},
+        {"TINYINT", adUnsignedTinyInt}, {"BYTE", adUnsignedTinyInt},
+        {"REAL", adDouble}, {"DOUBLE", adDouble}, {"DOUBLE PRECISION", adDouble}, {"FLOAT", adDouble},
+        {"FLOAT8", adDouble}, {"SINGLE", adSingle}, {"FLOAT4", adSingle},
+        {"DECIMAL", adNumeric}, {"NUMERIC", adNumeric},
+        {"MONEY", adCurrency}, {"CURRENCY", adCurrency}, {"SMALLMONEY", adCurrency},
+        {"BOOLEAN", adBoolean}, {"BOOL", adBoolean}, {"BIT", adBoolean}, {"YESNO", adBoolean},
+        {"LOGICAL", adBoolean},
+        {"DATE", adDate}, {"DATETIME", adDate}, {"TIMESTAMP", adDate}, {"SMALLDATETIME", adDate},
+        {"DATETIME2", adDate}, {"TIME", adDBTime},
+        {"MEMO", adLongVarWChar}, {"LONGTEXT", adLongVarWChar}, {"LONGCHAR", adLongVarWChar},
+        {"NTEXT", adLongVarWChar}, {"MEDIUMTEXT", adLongVarWChar}, {"CLOB", adLongVarWChar},
+        {"BLOB", adLongVarBinary}, {"LONGBINARY", adLongVarBinary}, {"BINARY", adLongVarBinary},
+        {"VARBINARY", adLongVarBinary}, {"IMAGE", adLongVarBinary}, {"OLEOBJECT", adLongVarBinary},
+    };
+    for (const auto& e : exact) {
+        if (t == QLatin1String(e.name)) {
+            if (e.type == adNumeric) {
+                if (precision)
+                    *precision = parts.isEmpty() ? 18 : int(first);
+                if (scale)
+                    *scale = parts.size() > 1 ? parts[1].trimmed().toInt() : 0;
+            }
+            return e.type;
+        }
+    }
+    static const char* const texts[] = {"TEXT", "VARCHAR", "CHAR", "NVARCHAR", "NCHAR", "CHARACTER",
+                                        "VARYING CHARACTER", "NATIVE CHARACTER", "NVARCHAR2", "VARCHAR2",
+                                        "STRING", "CHARACTER VARYING"};
+    for (const char* name : texts)
+        if (t == QLatin1String(name))
+            return text(adVarWChar);
+    // Any other name, by SQLite's own affinity rules.
+    if (t.contains(QLatin1String("INT")))
+        return adInteger;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return text(adVarWChar);
+    if (t.contains(QLatin1String("BLOB")))
+        return adLongVarBinary;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return adDouble;
+    return adVarWChar;
+}
+
+SqliteEngine::SqliteEngine(sqlite3* db, int busyTimeoutMs)
+    : m_db(db)
+    , m_busyTimeoutMs(busyTimeoutMs)
+{
+    if (m_busyTimeoutMs > 0)
+        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+}
+
+SqliteEngine::~SqliteEngine()
+{
+    sqlite3_close_v2(m_db);
+}
+
+QString SqliteEngine::name() const
+{
+    return engineName();
+}
+
+std::unique_ptr<SqliteEngine> SqliteEngine::openFile(const QString& path, int connectTimeout)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || !info.isFile())
+        fail(err::ProviderError, QStringLiteral("Could not find file '%1'.").arg(path));
+    {
+        // Look at the header ourselves: SQLite takes an empty file for an empty
+        // database and would write to it at the first change.
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            fail(err::ProviderError,
+                 QStringLiteral("The file '%1' cannot be opened: %2.").arg(path, f.errorString()));
+        const QByteArray head = f.read(16);
+        if (head.size() < 16 || std::memcmp(head.constData(), "SQLite format 3\0", 16) != 0)
+            fail(err::ProviderError, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    }
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        fail(err::ProviderError, QStringLiteral("The file '%1' cannot be opened: %2.").arg(path, message));
+    }
+    std::unique_ptr<SqliteEngine> engine(new SqliteEngine(db, connectTimeout > 0 ? connectTimeout * 1000 : 0));
+    // Reading the schema proves the rest of the file is a database too.
+    char* message = nullptr;
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : "unknown error");
+        sqlite3_free(message);
+        fail(err::ProviderError, QStringLiteral("Unrecognized database format '%1' (%2).").arg(path, text));
+    }
+    jet::registerFunctions(db);
+    return engine;
+}
+
+std::unique_ptr<SqliteEngine> SqliteEngine::openMemory()
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        fail(err::ProviderError, QString::fromUtf8(sqlite3_errstr(rc)));
+    }
+    std::unique_ptr<SqliteEngine> engine(new SqliteEngine(db, 0));
+    jet::registerFunctions(db);
+    return engine;
+}
+
+namespace {
+
+// Prepares exactly one statement of the caller's text, adapted for SQLite.
+void prepareOne(sqlite3* db, const QString& sql, Statement* stmt)
+{
+    const QByteArray utf8 = jet::toSqlite(sql).toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), stmt->out(), &tail);
+    if (rc != SQLITE_OK)
+        fail(err::StatementRejected, lastError(db));
+    if (!stmt->get())
+        fail(err::StatementRejected, QStringLiteral("The statement is empty."));
+    if (tail && !onlyFiller(tail, utf8.constData() + utf8.size()))
+        fail(err::StatementRejected,
+             QStringLiteral("Characters found after end of SQL statement: only one statement can run at a time."));
+}
+
+} // namespace
+
+RowSet SqliteEngine::query(const QString& sql, qint64 maxRecords, int commandTimeout)
+{
+    Statement stmt;
+    prepareOne(m_db, sql, &stmt);
+    sqlite3_stmt* s = stmt.get();
+    CommandTimer timer(m_db, commandTimeout);
+    RowSet out;
+    const int n = sqlite3_column_count(s);
+    if (n == 0) {
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            failStep(m_db, rc);
+        out.rowsAffected = sqlite3_changes64(m_db);
+        return out;
+    }
+
+    std::vector<Conv> convs(size_t(n), Conv::Storage);
+    std::vector<bool> typed(size_t(n), false);
+    out.columns.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        ColumnInfo c;
+        c.name = QString::fromUtf8(sqlite3_column_name(s, i));
+        c.attributes = adFldIsNullable | adFldMayBeNull;
+        if (const char* decl = sqlite3_column_decltype(s, i)) {
+            qint64 size = 0;
+            c.type = typeFromDeclaration(QString::fromUtf8(decl), &size);
+            c.definedSize = convFor(c.type) == Conv::Text ? size : octetsOf(c.type);
+            convs[size_t(i)] = convFor(c.type);
+            typed[size_t(i)] = true;
+        }
+        out.columns.append(c);
+    }
+
+    int rc;
+    while (maxRecords <= 0 || qint64(out.rows.size()) < maxRecords) {
+        rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            failStep(m_db, rc);
+        if (out.rows.empty()) {
+            // An expression has no declared type: the first row's values give it.
+            for (int i = 0; i < n; ++i) {
+                if (typed[size_t(i)])
+                    continue;
+                ColumnInfo& c = out.columns[i];
+                switch (sqlite3_column_type(s, i)) {
+                case SQLITE_INTEGER: {
+                    const qint64 v = sqlite3_column_int64(s, i);
+                    c.type = v >= INT32_MIN && v <= INT32_MAX ? adInteger : adBigInt;
+                    typed[size_t(i)] = true;
+                    break;
+                }
+                case SQLITE_FLOAT:
+                    c.type = adDouble;
+                    typed[size_t(i)] = true;
+                    break;
+                case SQLITE_TEXT:
+                    c.type = adVarWChar;
+                    typed[size_t(i)] = true;
+                    break;
+                case SQLITE_BLOB:
+                    c.type = adLongVarBinary;
+                    typed[size_t(i)] = true;
+                    break;
+                default:
+                    break;
+                }
+                c.definedSize = octetsOf(c.type);
+            }
+            if (out.rows.capacity() < 1024)
+                out.rows.reserve(1024);
+        }
+        Row row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.emplace_back(cellValue(s, i, convs[size_t(i)]));
+        out.rows.push_back(std::move(row));
+    }
+    for (int i = 0; i < n; ++i)
+        if (!typed[size_t(i)])
+            out.columns[i].type = adVarWChar;   // no value told: the widest type
+    for (ColumnInfo& c : out.columns) {
+        if (c.type == adLongVarWChar || c.type == adLongVarBinary)
+            c.attributes |= adFldLong;
+        else if (octetsOf(c.type) > 0)
+            c.attributes |= adFldFixed;
+    }
+    return out;
+}
+
+qint64 SqliteEngine::execute(const QString& sql, int commandTimeout)
+{
+    Statement stmt;
+    prepareOne(m_db, sql, &stmt);
+    CommandTimer timer(m_db, commandTimeout);
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        failStep(m_db, rc);
+    return sqlite3_changes64(m_db);
+}
+
+QList<TableInfo> SqliteEngine::tables()
+{
+    Statement stmt;
+    if (sqlite3_prepare_v2(m_db, "SELECT name, type FROM sqlite_master WHERE type IN ('table','view')", -1,
+                           stmt.out(), nullptr) != SQLITE_OK)
+        fail(err::ProviderError, lastError(m_db));
+    QList<TableInfo> out;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        TableInfo t;
+        t.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+        const bool view = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)), "view") == 0;
+        if (t.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            t.type = QStringLiteral("SYSTEM TABLE");
+        else
+            t.type = view ? QStringLiteral("VIEW") : QStringLiteral("TABLE");
+        out.append(t);
+    }
+    if (rc != SQLITE_DONE)
+        failStep(m_db, rc);
+    // The platform's order: by type, then by name.
+    std::stable_sort(out.begin(), out.end(), [](const TableInfo& a, const TableInfo& b) {
+        if (a.type != b.type)
+            return a.type < b.type;
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return out;
+}
+
+QList<ColumnSchemaInfo> SqliteEngine::columns(const QString& table)
+{
+    QStringList names;
+    if (table.isEmpty()) {
+        QList<TableInfo> all = tables();
+        std::stable_sort(all.begin(), all.end(), [](const TableInfo& a, const TableInfo& b) {
+            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+        });
+        for (const TableInfo& t : all)
+            names.append(t.name);
+    } else {
+        names.append(table);
+    }
+    Statement stmt;
+    if (sqlite3_prepare_v2(m_db, "SELECT name, type, \"notnull\" FROM pragma_table_info(?1)", -1, stmt.out(),
+                           nullptr) != SQLITE_OK)
+        fail(err::ProviderError, lastError(m_db));
+    QList<ColumnSchemaInfo> out;
+    for (const QString& name : names) {
+        sqlite3_reset(stmt.get());
+        const QByteArray utf8 = name.toUtf8();
+        sqlite3_bind_text(stmt.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        int ordinal = 0;
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            ColumnSchemaInfo c;
+            c.tableName = name;
+            c.columnName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+            c.ordinal = ++ordinal;
+            qint64 size = 0;
+            c.type = typeFromDeclaration(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1))), &size,
+                &c.precision, &c.scale);
+            c.nullable = sqlite3_column_int(stmt.get(), 2) == 0;
+            c.maxLength = convFor(c.type) == Conv::Text ? size : -1;
+            switch (c.type) {
+            case adUnsignedTinyInt: c.precision = 3; break;
+            case adSmallInt: c.precision = 5; break;
+            case adInteger: c.precision = 10; break;
+            case adBigInt: c.precision = 19; break;
+            case adSingle: c.precision = 7; break;
+            case adDouble: c.precision = 15; break;
+            case adCurrency: c.precision = 19; c.scale = 4; break;
+            default: break;
+            }
+            out.append(c);
+        }
+        if (rc != SQLITE_DONE)
+            failStep(m_db, rc);
+    }
+    return out;
+}
+
+} // namespace ado

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/core/ErrorInfo.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+// The error a call raises; a failure of the test when it raises none.
+template <class F>
+core::RuntimeError errorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const core::RuntimeError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "the call raised no error";
+    return core::RuntimeError(0, QString());
+}
+
+// Makes an SQLite file by running the script; fails the test on any error.
+inline void makeDatabase(const QString& path, const char* script)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, script, nullptr, nullptr, &message);
+    const QString text = QString::fromUtf8(message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << text.toStdString();
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+inline void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+inline std::ostream& operator<<(std::ostream& os, const QString& s)
+{
+    return os << s.toStdString();
+}
