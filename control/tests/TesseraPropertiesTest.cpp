@@ -7,6 +7,7 @@
 #include "platform/automation/PropertyBag.h"
 
 #include <QFile>
+#include <QLibrary>
 #include <QMetaClassInfo>
 
 namespace {
@@ -453,6 +454,35 @@ TEST_F(TesseraIdentity, TheClassAndItsInterfacesCarryTheirFixedIdentifiers)
     EXPECT_EQ(info("DefaultInterfaceID"), tessera::kInterfaceId);
     EXPECT_EQ(info("EventInterfaceID"), tessera::kEventInterfaceId);
     EXPECT_EQ(info("TypeLibraryID"), tessera::kTypeLibraryId);
+}
+
+} // namespace
+
+namespace {
+
+class TesseraLibrary : public TestHost {};
+
+TEST_F(TesseraLibrary, TheClassObjectEntryPointAnswersOnlyForItsClassAndInterface)
+{
+    QLibrary lib(QStringLiteral(TESSERA_COMPONENT_LIBRARY));
+    auto get = reinterpret_cast<automation::GetClassObjectFn>(lib.resolve(automation::kGetClassObject));
+    ASSERT_TRUE(get);
+    const QUuid otherClass{"{6c0c3b2e-3f5e-4c44-9f0f-0d3b1a2c9e01}"};
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(get(&tessera::kClassId, &automation::IID_ClassFactory, &object), automation::result::Ok);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(static_cast<automation::ClassFactory*>(object)->classId(), tessera::kClassId);
+    EXPECT_EQ(get(&otherClass, &automation::IID_ClassFactory, &object), automation::result::ClassNotAvailable);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(get(&tessera::kClassId, &otherClass, &object), automation::result::NoInterface);
+    EXPECT_EQ(get(nullptr, &automation::IID_ClassFactory, &object), automation::result::InvalidArgument);
+    EXPECT_EQ(get(&tessera::kClassId, &automation::IID_ClassFactory, nullptr), automation::result::InvalidArgument);
+
+    // A registry entry that sends another class to this library fails clearly.
+    automation::ComponentRegistry registry;
+    registry.add({otherClass, QStringLiteral("Orv.Other"), QStringLiteral(TESSERA_COMPONENT_LIBRARY), {}});
+    automation::ControlContainer c(window.get());
+    EXPECT_EQ(errorOf([&] { c.create(QStringLiteral("Orv.Other")); }), 429);
 }
 
 } // namespace
