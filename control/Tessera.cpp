@@ -279,15 +279,9 @@ void Tessera::holdFixedSize()
         return;
     m_holdingSize = true;
     const int t = twipsPerPixel(this);
-    // Height first, then width, each on its own.
-    try {
-        resize(width(), kHeightTwips / t);
-    } catch (...) {
-    }
-    try {
-        resize(kWidthTwips / t, height());
-    } catch (...) {
-    }
+    // Height first, then width, as two steps.
+    resize(width(), kHeightTwips / t);
+    resize(kWidthTwips / t, height());
     m_holdingSize = false;
 }
 
