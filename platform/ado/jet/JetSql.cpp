@@ -249,6 +249,7 @@ private:
 
     QStringView m_s;
     std::vector<Token> m_tokens;
+    int m_begin = 0;               // the statement's first token, after any semicolons before it
     int m_end = 0;                 // tokens from here on follow the statement's end
     std::vector<int> m_sig;        // indices of the tokens that are not blanks or comments
     std::vector<int> m_match;      // for each significant "(" or ")", its partner
@@ -306,26 +307,41 @@ QString Rewriter::render(int from, int to) const
 
 QString Rewriter::run()
 {
-    // One statement: a semicolon may end it, but nothing may follow.
+    // One statement: semicolons may stand before it and end it, but no
+    // second statement may follow.
     m_end = int(m_tokens.size());
+    int begin = 0;
+    bool content = false;
     for (int i = 0; i < int(m_tokens.size()); ++i) {
-        if (m_tokens[size_t(i)].kind != Tok::Semicolon)
+        const Tok k = m_tokens[size_t(i)].kind;
+        if (k == Tok::Space || k == Tok::Comment)
             continue;
+        if (k != Tok::Semicolon) {
+            content = true;
+            continue;
+        }
+        if (!content) {
+            begin = i + 1;
+            continue;
+        }
         for (int j = i + 1; j < int(m_tokens.size()); ++j) {
-            const Tok k = m_tokens[size_t(j)].kind;
-            if (k != Tok::Space && k != Tok::Comment && k != Tok::Semicolon)
+            const Tok after = m_tokens[size_t(j)].kind;
+            if (after != Tok::Space && after != Tok::Comment && after != Tok::Semicolon)
                 reject(QStringLiteral("Characters found after end of SQL statement: only one statement can run at a time."));
         }
         m_end = i;
         break;
     }
-    for (int i = 0; i < m_end; ++i) {
+    m_begin = begin;
+    for (int i = begin; i < m_end; ++i) {
         const Tok k = m_tokens[size_t(i)].kind;
         if (k != Tok::Space && k != Tok::Comment)
             m_sig.push_back(i);
     }
+    const qsizetype textBegin = m_begin < int(m_tokens.size()) ? m_tokens[size_t(m_begin)].pos : m_s.size();
+    const qsizetype textEnd = m_end < int(m_tokens.size()) ? m_tokens[size_t(m_end)].pos : m_s.size();
     if (m_sig.empty())
-        return m_s.toString();
+        return m_s.mid(textBegin, textEnd - textBegin).toString();
 
     // Only queries and the statements around them are Jet SQL; the rest
     // (the data layer's own table definitions) passes unchanged.
@@ -333,7 +349,7 @@ QString Rewriter::run()
                      || isWord(0, "DELETE") || isPunct(0, u'(')
                      || (isWord(0, "CREATE") && (isWord(1, "VIEW") || isWord(2, "VIEW")));
     if (!jet)
-        return m_s.left(m_end == int(m_tokens.size()) ? m_s.size() : m_tokens[size_t(m_end)].pos).toString();
+        return m_s.mid(textBegin, textEnd - textBegin).toString();
 
     m_match.assign(m_sig.size(), -1);
     std::vector<int> open;
@@ -357,7 +373,7 @@ QString Rewriter::run()
     rewriteTokens();
     rewriteConcatenation();
     applyTops();
-    return render(0, m_end - 1);
+    return render(m_begin, m_end - 1);
 }
 
 // TOP n [PERCENT] after SELECT [DISTINCT]: SQLite writes the limit at the end

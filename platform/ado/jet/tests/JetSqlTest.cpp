@@ -61,6 +61,7 @@ TEST(JetSqlRewrite, GivesTheStatementSqliteRuns)
         {"& chains and nests", "SELECT LEFT([a] & [b], 2) & ' ' & ([c] & [d]) AS x FROM t",
          "SELECT jet_concat(jet_left(jet_concat([a] , [b]), 2) , ' ' , (jet_concat([c] , [d]))) AS x FROM t"},
         {"a final semicolon goes", "SELECT 1 FROM t;  ", "SELECT 1 FROM t"},
+        {"semicolons before the statement go", " ; ;SELECT TOP 1 a FROM t", "SELECT a FROM t LIMIT 1"},
         {"statements of the data layer pass", "CREATE TABLE [x] ([a] VARCHAR(10), [b] DECIMAL(10, 2))",
          "CREATE TABLE [x] ([a] VARCHAR(10), [b] DECIMAL(10, 2))"},
         {"insert names its table before the column list", "INSERT INTO t (a, b) VALUES (LEFT('abc', 1), #1/1/2001#)",
