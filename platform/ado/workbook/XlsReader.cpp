@@ -87,7 +87,8 @@ void loadXls(const QString& path, sqlite3* db)
         failWorkbook(QStringLiteral("The workbook file '%1' is protected by a password and cannot be read.").arg(shown));
 
     unsigned int sheetCount = 0;
-    if (freexl_get_info(xls.handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK)
+    // Every workbook has a sheet; a stream without one is not a workbook.
+    if (freexl_get_info(xls.handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK || sheetCount == 0)
         failWorkbook(QStringLiteral("The workbook file '%1' is damaged: its sheets cannot be read.").arg(shown));
 
     for (unsigned int s = 0; s < sheetCount; ++s) {

@@ -3,23 +3,24 @@
 #include "WorkbookLimits.h"
 
 #include <QDir>
-#include <QHash>
+#include <QFile>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <zip.h>
 
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <string_view>
-#include <cstring>
-#include <memory>
 #include <unordered_map>
+#include <vector>
 
 // Reading an Office Open XML workbook: the package is a zip of XML parts,
 // found through their relationship parts. Every part is streamed through
-// libxml2's reader, so that a large sheet never sits in memory as text, and
-// counted, so that a zip bomb is refused at the limit.
+// libxml2's SAX parser, so that a large sheet never sits in memory as text
+// or as a tree, and counted, so that a zip bomb is refused at the limit.
 namespace ado::workbook {
 
 namespace {
@@ -486,6 +487,8 @@ public:
             }
         };
         XmlPart::parse(m_package, partIndex(workbookPart), workbookPart, workbook);
+        if (sheets.empty())
+            m_package.damaged(QStringLiteral("the workbook lists no sheets"));
         readSharedStrings();
         readStyles();
 

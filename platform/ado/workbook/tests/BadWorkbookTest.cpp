@@ -87,6 +87,12 @@ const BadCase badCases[] = {
     {"MalformedSheetXml",
      [](const QString& path) { oneSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></row>").write(path); },
      "damaged: the part xl/worksheets/sheet2.xml is not well-formed XML"},
+    {"WorkbookWithoutSheets",
+     [](const QString& path) {
+         RawWorkbook wb;
+         wb.write(path);
+     },
+     "damaged: the workbook lists no sheets"},
     {"MissingSheetPart",
      [](const QString& path) {
          RawWorkbook wb = oneSheet("");
@@ -119,6 +125,14 @@ const BadCase badCases[] = {
     {"CompoundFileWithoutWorkbook",
      [](const QString& path) { writeFile(path, compoundFile({{QStringLiteral("Contents"), QByteArray(100, 'x')}})); },
      "is damaged or is not a workbook"},
+    {"OlderWorkbookOfNoise",
+     [](const QString& path) {
+         QByteArray noise(6000, '\0');
+         for (qsizetype i = 0; i < noise.size(); ++i)
+             noise[i] = char((i * 7919) % 251);
+         writeFile(path, compoundFile({{QStringLiteral("Workbook"), noise}}));
+     },
+     "is damaged"},
     {"SheetLargerThanTheLimit",
      [](const QString& path) {
          workbookLimits().maxPartBytes = 64 * 1024;
