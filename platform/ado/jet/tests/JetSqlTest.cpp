@@ -100,6 +100,7 @@ TEST(JetSqlRewrite, RefusesWhatItCannotRun)
         {"TOP at the end", "SELECT TOP", "TOP"},
         {"TOP too large", "SELECT TOP 99999999999999999999 * FROM t", "TOP"},
         {"open string", "SELECT 'abc FROM t", "string"},
+        {"a value with a second apostrophe left single", "SELECT 1 FROM t WHERE ([t].[n] = 'O''Brien's')", "string"},
         {"open bracket", "SELECT [abc FROM t", "bracketing"},
         {"missing )", "SELECT LEFT([a], 1 FROM t", "("},
         {"& without a right side", "SELECT [a] & FROM t", "&"},
