@@ -5,6 +5,7 @@
 #include "RecordStore_p.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <limits>
@@ -127,6 +128,11 @@ struct Recordset::Impl {
     std::shared_ptr<RecordStore> store;        // null while closed
     QList<ColumnInfo> columns;                 // appended, or those of the last Open
     bool columnsFromEarlierOpen = false;
+    // Column positions by case-folded name, so that wide recordsets (a
+    // criteria grid has a column per query field) look names up in constant
+    // time; rebuilt by the next lookup after the columns are replaced.
+    mutable QHash<QString, int> columnIndex;
+    mutable bool columnIndexValid = false;
     bool readOnly = false;
     CursorType cursorType = adOpenForwardOnly;
     LockType lockType = adLockReadOnly;
@@ -386,6 +392,7 @@ void Fields::append(const QString& name, DataType type, qint64 definedSize, int 
     if (d.columnsFromEarlierOpen) {
         d.columns.clear();
         d.columnsFromEarlierOpen = false;
+        d.columnIndexValid = false;
     }
     if (name.isEmpty() || definedSize < 0)
         detail::failArguments(recordsetSource());
@@ -393,6 +400,8 @@ void Fields::append(const QString& name, DataType type, qint64 definedSize, int 
         detail::fail(err::ObjectAlreadyInCollection,
                      QStringLiteral("Object is already in collection. Cannot append."), recordsetSource());
     d.columns.append(ColumnInfo{name, type, definedSize, attributes});
+    if (d.columnIndexValid)
+        d.columnIndex.insert(name.toCaseFolded(), int(d.columns.size()) - 1);
 }
 
 Field Fields::item(int index) const
@@ -412,11 +421,14 @@ Field Fields::item(const QString& name) const
 
 int Fields::indexOf(const QString& name) const
 {
-    const QList<ColumnInfo>& cols = m_rs->d->columns;
-    for (int i = 0; i < cols.size(); ++i)
-        if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    const Recordset::Impl& d = *m_rs->d;
+    if (!d.columnIndexValid) {
+        d.columnIndex.clear();
+        for (int i = int(d.columns.size()) - 1; i >= 0; --i)   // the first of equal names wins
+            d.columnIndex.insert(d.columns[i].name.toCaseFolded(), i);
+        d.columnIndexValid = true;
+    }
+    return d.columnIndex.value(name.toCaseFolded(), -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -460,6 +472,7 @@ void Recordset::openRowSet(RowSet&& rows, bool readOnly)
         detail::failOpen(recordsetSource());
     d->columns = rows.columns;
     d->columnsFromEarlierOpen = false;
+    d->columnIndexValid = false;
     d->store = std::make_shared<RecordStore>(std::move(rows.columns), std::move(rows.rows));
     d->store->cursors.push_back(this);
     d->readOnly = readOnly;
