@@ -51,6 +51,11 @@ OrvConnection::OrvConnection(QWidget* parent)
     : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Connection"));
+    // Laid out in twips for the classic 8-point dialog font; Arial's metrics
+    // (Liberation Sans on Linux) keep the captions inside their places.
+    QFont dialogFont(QStringLiteral("Arial"));
+    dialogFont.setPointSizeF(8);
+    setFont(dialogFont);
     setFixedSize(twips(0, 0, 7290, 4575).size());
 
     Frame1 = new QGroupBox(QStringLiteral("Connection and Record Source"), this);

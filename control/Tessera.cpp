@@ -2,6 +2,7 @@
 
 #include "control/ConnectionStringSeal.h"
 #include "control/KelGlobalDeclarations.h"
+#include "control/TesseraIdentifiers.h"
 #include "control/clsBridge.h"
 #include "platform/automation/Coerce.h"
 #include "platform/automation/PropertyBag.h"
@@ -9,8 +10,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-const QUuid Tessera::kClassId{"{8ca1f664-75ac-4435-b8e0-2f3f2d5f749a}"};
-const QUuid Tessera::kPropertyPageId{"{b3803acb-b13b-4bab-931a-bd4da16ac272}"};
+const QUuid Tessera::kClassId = tessera::kClassId;
+const QUuid Tessera::kPropertyPageId = tessera::kConnectionPageId;
 
 namespace {
 
@@ -45,6 +46,8 @@ int twipsPerPixel(const QWidget* w)
 Tessera::Tessera(QWidget* parent)
     : automation::Control(parent)
 {
+    // Event arguments are found by their type's name when they reach a sink.
+    qRegisterMetaType<ado::RecordsetPtr>();
     // The surface only shows what the control is; it takes no input.
     setEnabled(false);
     holdFixedSize();
@@ -276,15 +279,9 @@ void Tessera::holdFixedSize()
         return;
     m_holdingSize = true;
     const int t = twipsPerPixel(this);
-    // Height first, then width, each on its own.
-    try {
-        resize(width(), kHeightTwips / t);
-    } catch (...) {
-    }
-    try {
-        resize(kWidthTwips / t, height());
-    } catch (...) {
-    }
+    // Height first, then width, as two steps.
+    resize(width(), kHeightTwips / t);
+    resize(kWidthTwips / t, height());
     m_holdingSize = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/TesseraTypes.h"
 #include "platform/ado/Recordset.h"
 #include "platform/automation/Control.h"
 #include "platform/automation/Font.h"

@@ -1,6 +1,7 @@
 // The four entry points of the component library: self-registration into the
 // user's component registry and the class objects of its classes.
 #include "control/Tessera.h"
+#include "control/TesseraIdentifiers.h"
 #include "platform/automation/ComponentServer.h"
 
 namespace {
@@ -31,7 +32,7 @@ automation::ComponentServer& server()
 {
     static automation::ComponentServer s(
         {
-            {Tessera::kClassId, QStringLiteral("Orv.Tessera"), QStringLiteral("Brennic Development Tessera 1.2"),
+            {tessera::kClassId, tessera::kProgId, QStringLiteral("Brennic Development Tessera 1.2"),
              [](QWidget* parent) -> QObject* { return new Tessera(parent); }},
         },
         reinterpret_cast<const void*>(&DllGetClassObject));

@@ -2,19 +2,14 @@
 
 #include "control/Identifiers.h"
 #include "control/KelGlobalDeclarations.h"
+#include "control/ResourceStrings.h"
 #include "platform/core/ErrorInfo.h"
 #include "platform/core/MsgBox.h"
 
 namespace {
-// TODO(merge): from the resource string table.
 QString LoadResString(int id)
 {
-    switch (id) {
-    case 163: return QStringLiteral("Value Search not possible.");
-    case 164: return QStringLiteral("Selected Field is a Calculated or Group Field.");
-    case 165: return QStringLiteral("Value Search");
-    }
-    return {};
+    return resourceText(id);
 }
 } // namespace
 

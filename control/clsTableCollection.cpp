@@ -1,6 +1,7 @@
 #include "control/clsTableCollection.h"
 
 #include "control/KelGlobalDeclarations.h"
+#include "control/ResourceStrings.h"
 #include "platform/core/ErrorInfo.h"
 #include "platform/core/MsgBox.h"
 
@@ -8,21 +9,9 @@ namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
 
-// TODO(merge): from the resource string table.
 QString LoadResString(int id)
 {
-    switch (id) {
-    case 166: return QStringLiteral("Table : '");
-    case 167: return QStringLiteral("' unknown to database");
-    case 168: return QStringLiteral("No database connection has been established.");
-    case 169: return QStringLiteral("You must make a connection before you can alter the Table Collection.");
-    case 170: return QStringLiteral("Changes to Table Collection were unsuccessful.");
-    case 171: return QStringLiteral("' already exists in Collection.");
-    case 172: return QStringLiteral("Unable to add Table.");
-    case 173: return QStringLiteral("' does not exist in Collection.");
-    case 174: return QStringLiteral("Unable to remove Table.");
-    }
-    return {};
+    return resourceText(id);
 }
 
 core::Collection& tables()

@@ -17,6 +17,10 @@ QRect twips(int left, int top, int width, int height)
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
+// The box was drawn in the classic dialog fonts; Arial's metrics (Liberation
+// Sans on Linux) keep its texts inside their places.
+const QString kDialogFontFamily = QStringLiteral("Arial");
+
 QFont makeFont(const QString& family, qreal points, bool bold = false, bool underline = false)
 {
     QFont f(family);
@@ -89,6 +93,7 @@ frmAbout::frmAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("About Tessera"));
+    setFont(makeFont(kDialogFontFamily, 8));
     setFixedSize(twips(0, 0, 5865, 2730).size());
     setAutoFillBackground(true);
     QPalette white = palette();
@@ -122,7 +127,7 @@ frmAbout::frmAbout(QWidget* parent)
     const QString linkStyle = QStringLiteral("color: #0000ff;");
     lblWeb = new ClickLabel(webAddress(), this, [this] { lblWeb_Click(); });
     lblWeb->setGeometry(twips(870, 2160, 1395, 225));
-    lblWeb->setFont(makeFont(QStringLiteral("MS Sans Serif"), 8.25, false, true));
+    lblWeb->setFont(makeFont(kDialogFontFamily, 8.25, false, true));
     lblWeb->setStyleSheet(linkStyle);
 
     auto* mailCaption = new QLabel(QStringLiteral("E-mail:"), this);
@@ -131,7 +136,7 @@ frmAbout::frmAbout(QWidget* parent)
 
     lblSupport = new ClickLabel(supportAddress(), this, [this] { lblSupport_Click(); });
     lblSupport->setGeometry(twips(630, 2430, 1665, 225));
-    lblSupport->setFont(makeFont(QStringLiteral("MS Sans Serif"), 8.25, false, true));
+    lblSupport->setFont(makeFont(kDialogFontFamily, 8.25, false, true));
     lblSupport->setStyleSheet(linkStyle);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);

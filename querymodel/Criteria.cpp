@@ -36,24 +36,61 @@ void requireOpen(const ado::RecordsetPtr& rs)
                                  QStringLiteral("Operation is not allowed when the object is closed."));
 }
 
-// Rows compare cell by cell, letter case counting, Null as the empty text.
-// blankIsEmpty also makes a cell of blanks count as empty.
-QString rowKey(const QList<core::Variant>& row, bool blankIsEmpty = false)
+bool isBlank(QStringView text)
 {
-    QString key;
-    for (const core::Variant& cell : row) {
-        QString text = cell.hasValue() ? cell.toString() : QString();
-        if (blankIsEmpty && core::trim(text).isEmpty())
-            text.clear();
-        key += QString::number(text.size()) + u':' + text;
-    }
-    return key;
+    for (QChar c : text)
+        if (c != u' ')
+            return false;
+    return true;
 }
 
 bool hasCondition(const core::Variant& cell)
 {
-    return cell.hasValue() && !core::trim(cell.toString()).isEmpty();
+    return cell.hasValue() && !isBlank(cell.toString());
 }
+
+// Rows compare cell by cell, letter case counting, Null as the empty text;
+// blankIsEmpty also makes a cell of blanks count as empty.
+// The rows it is given must outlive it.
+class RowSet {
+public:
+    explicit RowSet(bool blankIsEmpty) : m_blankIsEmpty(blankIsEmpty) {}
+    // Adds a row; false when an equal row is in the set already.
+    bool insert(const QList<core::Variant>& row)
+    {
+        size_t h = 0;
+        for (const core::Variant& cell : row)
+            h = h * 31 + qHash(text(cell));
+        const auto range = m_rows.equal_range(h);
+        for (auto it = range.first; it != range.second; ++it)
+            if (equal(**it, row))
+                return false;
+        m_rows.insert(h, &row);
+        return true;
+    }
+    qsizetype size() const { return m_rows.size(); }
+
+private:
+    QString text(const core::Variant& cell) const
+    {
+        if (!cell.hasValue())
+            return {};
+        QString t = cell.toString();
+        return m_blankIsEmpty && isBlank(t) ? QString() : t;
+    }
+    bool equal(const QList<core::Variant>& a, const QList<core::Variant>& b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype c = 0; c < a.size(); ++c)
+            if (text(a.at(c)) != text(b.at(c)))
+                return false;
+        return true;
+    }
+
+    bool m_blankIsEmpty;
+    QMultiHash<size_t, const QList<core::Variant>*> m_rows;
+};
 
 bool isIdentifierChar(QChar c)
 {
@@ -143,11 +180,19 @@ struct OperatorMatch {
 // may be parted by more than one blank and must end at a word boundary.
 OperatorMatch matchOperator(const QString& text, qsizetype at)
 {
-    static const char* const symbols[] = {">=", "<=", "<>", "=", ">", "<"};
-    const QStringView rest = QStringView(text).mid(at);
-    for (const char* s : symbols)
-        if (rest.startsWith(QLatin1String(s)))
-            return {int(qstrlen(s)), false};
+    if (at >= text.size())
+        return {};
+    const QChar c = text.at(at);
+    const QChar next = at + 1 < text.size() ? text.at(at + 1) : QChar();
+    if (c == u'=')
+        return {1, false};
+    if (c == u'>')
+        return {next == u'=' ? 2 : 1, false};
+    if (c == u'<')
+        return {next == u'=' || next == u'>' ? 2 : 1, false};
+    const char16_t first = c.toUpper().unicode();
+    if (first != u'I' && first != u'N' && first != u'L' && first != u'B')
+        return {};
 
     static const QList<QStringList> words = {
         {"IS", "NOT", "NULL"}, {"IS", "NULL"}, {"NOT", "LIKE"}, {"LIKE"}, {"BETWEEN"},
@@ -290,15 +335,12 @@ bool expandOrCriterion(BuilderWindow& w, core::ErrorInfo* error)
         }
 
         // Of every group of equal lines the first stays.
-        QSet<QString> seen;
+        RowSet seen(false);
         QList<bool> repeat;
         repeat.reserve(rows.size());
         bool anyRepeat = false;
         for (const QList<core::Variant>& row : rows) {
-            const QString key = rowKey(row);
-            const bool r = seen.contains(key);
-            if (!r)
-                seen.insert(key);
+            const bool r = !seen.insert(row);
             repeat.append(r);
             anyRepeat = anyRepeat || r;
         }
@@ -341,21 +383,30 @@ bool buildCriteriaCopy(BuilderWindow& w, CopyKind kind, core::ErrorInfo* error)
         // Several OR lines with conditions of both kinds cannot be split
         // without changing what the grid says: (A AND SUM) OR B is not
         // (A OR B) AND SUM. Such a grid goes into HAVING whole.
-        QSet<QString> lines;
         bool plainConditions = false;
         bool groupingConditions = false;
+        QList<bool> lineHasCondition;
+        lineHasCondition.reserve(grid.rows.size());
         for (const QList<core::Variant>& row : grid.rows) {
             bool any = false;
             for (int c = 0; c < row.size(); ++c) {
-                if (hasCondition(row.at(c))) {
-                    any = true;
-                    (grouping.at(c) ? groupingConditions : plainConditions) = true;
+                if ((grouping.at(c) ? !groupingConditions : !plainConditions) || !any) {
+                    if (hasCondition(row.at(c))) {
+                        any = true;
+                        (grouping.at(c) ? groupingConditions : plainConditions) = true;
+                    }
                 }
             }
-            if (any)
-                lines.insert(rowKey(row, true));
+            lineHasCondition.append(any);
         }
-        const bool whole = lines.size() > 1 && plainConditions && groupingConditions;
+        bool whole = false;
+        if (plainConditions && groupingConditions) {
+            RowSet lines(true);
+            for (qsizetype r = 0; r < grid.rows.size() && lines.size() < 2; ++r)
+                if (lineHasCondition.at(r))
+                    lines.insert(grid.rows.at(r));
+            whole = lines.size() > 1;
+        }
 
         QList<int> taken;
         for (int c = 0; c < grid.columns.size(); ++c) {
@@ -384,14 +435,10 @@ bool buildCriteriaCopy(BuilderWindow& w, CopyKind kind, core::ErrorInfo* error)
                 copy.rows.append(std::move(cells));
         }
         // Of every group of equal lines the last stays.
-        QSet<QString> later;
-        for (qsizetype r = copy.rows.size() - 1; r >= 0; --r) {
-            const QString key = rowKey(copy.rows.at(r));
-            if (later.contains(key))
+        RowSet later(false);
+        for (qsizetype r = copy.rows.size() - 1; r >= 0; --r)
+            if (!later.insert(copy.rows.at(r)))
                 copy.rows.removeAt(r);
-            else
-                later.insert(key);
-        }
         m.sCommitColumn.clear();
 
         clauseOf(kind) = writeCriteriaClause(kind == CopyKind::Where ? kWhereKeyword : kHavingKeyword, copy,
@@ -465,21 +512,28 @@ void WriteHavingClause(BuilderWindow& w)
     writeClause(w, CopyKind::Having);
 }
 
-QString prefixConditions(const QString& cell, const QString& fieldName)
+namespace {
+
+// Appends the cell with the field name in front of each condition.
+void appendPrefixed(QString& out, const QString& cell, QStringView fieldName)
 {
-    const QString prefix = fieldName + u' ';
-    QString out = prefix;
+    auto prefix = [&] {
+        out += fieldName;
+        out += u' ';
+    };
+    prefix();
     qsizetype copied = 0;    // cell text before this is in out
-    OperatorMatch first = matchOperator(cell, 0);
+    const OperatorMatch first = matchOperator(cell, 0);
     bool betweenOpen = first.between;
     qsizetype i = first.length;
     QChar quote;             // the closing character while inside a quoted part
-    while (i < cell.size()) {
+    const qsizetype n = cell.size();
+    while (i < n) {
         const QChar c = cell.at(i);
         if (!quote.isNull()) {
             if (c == quote) {
                 // A doubled quote character stands for itself.
-                if (quote != u']' && i + 1 < cell.size() && cell.at(i + 1) == quote)
+                if (quote != u']' && i + 1 < n && cell.at(i + 1) == quote)
                     ++i;
                 else
                     quote = QChar();
@@ -498,8 +552,8 @@ QString prefixConditions(const QString& cell, const QString& fieldName)
             continue;
         }
         // " AND " between two conditions, or inside BETWEEN.
-        const bool andWord = i > 0 && cell.at(i - 1) == u' ' && i + 3 < cell.size() && cell.at(i + 3) == u' '
-            && QStringView(cell).mid(i, 3).compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0;
+        const bool andWord = (c == u'A' || c == u'a') && i > 0 && cell.at(i - 1) == u' ' && i + 3 < n
+            && cell.at(i + 3) == u' ' && QStringView(cell).mid(i, 3).compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0;
         if (!andWord) {
             ++i;
             continue;
@@ -510,7 +564,7 @@ QString prefixConditions(const QString& cell, const QString& fieldName)
             continue;
         }
         qsizetype next = i + 3;
-        while (next < cell.size() && cell.at(next) == u' ')
+        while (next < n && cell.at(next) == u' ')
             ++next;
         const OperatorMatch op = matchOperator(cell, next);
         if (op.length == 0) {
@@ -518,12 +572,20 @@ QString prefixConditions(const QString& cell, const QString& fieldName)
             continue;
         }
         out += QStringView(cell).mid(copied, next - copied);
-        out += prefix;
+        prefix();
         copied = next;
         betweenOpen = op.between;
         i = next + op.length;
     }
     out += QStringView(cell).mid(copied);
+}
+
+} // namespace
+
+QString prefixConditions(const QString& cell, const QString& fieldName)
+{
+    QString out;
+    appendPrefixed(out, cell, fieldName);
     return out;
 }
 
@@ -541,19 +603,33 @@ QString writeCriteriaClause(const QString& keyword, const CriteriaRows& copy,
     }
 
     QString clause;
+    qsizetype estimate = 0;
+    for (const QList<core::Variant>& row : copy.rows)
+        for (int c = 0; c < row.size() && c < columnNames.size(); ++c)
+            if (row.at(c).hasValue())
+                estimate += row.at(c).toString().size() + 2 * columnNames.at(c).size() + 8;
+    clause.reserve(estimate + keyword.size());
+
     for (const QList<core::Variant>& row : copy.rows) {
-        QString line;
+        bool lineStarted = false;
         for (int c = 0; c < row.size() && c < columnNames.size(); ++c) {
-            if (!hasCondition(row.at(c)))
+            if (!row.at(c).hasValue())
                 continue;
-            if (!line.isEmpty())
-                line += QStringLiteral(" AND ");
-            line += u'(' + prefixConditions(core::lTrim(row.at(c).toString()), columnNames.at(c)) + u')';
+            const QString text = row.at(c).toString();
+            qsizetype lead = 0;
+            while (lead < text.size() && text.at(lead) == u' ')
+                ++lead;
+            if (lead == text.size())
+                continue;   // Null, empty or blanks: no condition
+            if (!lineStarted)
+                clause += clause.isEmpty() ? keyword : QStringLiteral(" OR ");
+            else
+                clause += QLatin1String(" AND ");
+            lineStarted = true;
+            clause += u'(';
+            appendPrefixed(clause, lead ? text.mid(lead) : text, columnNames.at(c));
+            clause += u')';
         }
-        if (line.isEmpty())
-            continue;
-        clause += clause.isEmpty() ? keyword : QStringLiteral(" OR ");
-        clause += line;
     }
     return clause;
 }

@@ -14,48 +14,48 @@ using ado::adVarChar;
 constexpr int kPlain = ado::adFldUnspecified;
 constexpr int kJoinAttributes = ado::adFldIsNullable;
 
-struct ColumnSpec {
+struct ColumnDefinition {
     const char* name;
     ado::DataType type;
     qint64 size;
     int attributes;
 };
 
-const ColumnSpec kGroupByColumns[] = {
+const ColumnDefinition kGroupByColumns[] = {
     {"FieldName", adVarChar, kModelTextSize, kPlain},
     {"GroupBy", adVarChar, kModelTextSize, kPlain},
     {"FieldAlias", adVarChar, kModelTextSize, kPlain},
     {"OutputYes/No", adVarChar, 3, kPlain},
 };
-const ColumnSpec kOrderByColumns[] = {
+const ColumnDefinition kOrderByColumns[] = {
     {"FieldName", adVarChar, kModelTextSize, kPlain},
     {"OrderBy", adVarChar, kModelTextSize, kPlain},
     {"Field", adVarChar, kModelTextSize, kPlain},
 };
-const ColumnSpec kCalcFieldsColumns[] = {
+const ColumnDefinition kCalcFieldsColumns[] = {
     {"CalcField", adVarChar, kModelTextSize, kPlain},
     {"Alias", adVarChar, kModelTextSize, kPlain},
     {"OutputYes/No", adVarChar, 3, kPlain},
 };
-const ColumnSpec kAliasColumns[] = {
+const ColumnDefinition kAliasColumns[] = {
     {"FieldName", adVarChar, kModelTextSize, kPlain},
     {"Alias", adVarChar, kModelTextSize, kPlain},
     {"RecordsetType", adVarChar, kModelTextSize, kPlain},
 };
-const ColumnSpec kJoinTableColumns[] = {
+const ColumnDefinition kJoinTableColumns[] = {
     {"TableName", adVarChar, kModelTextSize, kPlain},
     {"Visable", adBoolean, 0, kPlain},
 };
-const ColumnSpec kJoinPairFieldsColumns[] = {
+const ColumnDefinition kJoinPairFieldsColumns[] = {
     {"TableName", adVarChar, kModelTextSize, kPlain},
     {"FieldName", adVarChar, kModelTextSize, kPlain},
     {"Visable", adBoolean, 0, kPlain},
 };
-const ColumnSpec kJoinTablesUsedColumns[] = {
+const ColumnDefinition kJoinTablesUsedColumns[] = {
     {"TableName", adVarChar, kModelTextSize, kPlain},
     {"Visable", adBoolean, 0, kPlain},
 };
-const ColumnSpec kJoinsColumns[] = {
+const ColumnDefinition kJoinsColumns[] = {
     {"TableFrom", adVarChar, kModelTextSize, kJoinAttributes},
     {"Join", adVarChar, kModelTextSize, kJoinAttributes},
     {"TableTo", adVarChar, kModelTextSize, kJoinAttributes},
@@ -65,11 +65,11 @@ const ColumnSpec kJoinsColumns[] = {
 };
 
 template <std::size_t N>
-ado::RecordsetPtr makeOpen(const ColumnSpec (&columns)[N], ado::RecordsetPtr rs = nullptr)
+ado::RecordsetPtr makeOpen(const ColumnDefinition (&columns)[N], ado::RecordsetPtr rs = nullptr)
 {
     if (!rs)
         rs = ado::Recordset::create();
-    for (const ColumnSpec& c : columns)
+    for (const ColumnDefinition& c : columns)
         rs->fields().append(QString::fromLatin1(c.name), c.type, c.size, c.attributes);
     openModelRecordset(*rs);
     return rs;

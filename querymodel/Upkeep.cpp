@@ -140,7 +140,8 @@ void RefreshQueryModel(BuilderWindow& w)
             k.rsWhere = ado::Recordset::create();
         if (k.rsWhere->fields().count() == 0) {
             // The same column set as every later rebuild gives it.
-            skipFailure([&] { appendColumnsSkippingRepeats(*k.rsWhere, criteriaColumnNames()); });
+            for (const QString& name : criteriaColumnNames())
+                skipFailure([&] { appendCriteriaColumn(*k.rsWhere, name); });
             skipFailure([&] { openModelRecordset(*k.rsWhere); });
         } else if (!fields.isEmpty()) {
             RebuildSQL(w);

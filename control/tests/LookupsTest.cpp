@@ -84,8 +84,9 @@ TEST_F(Lookups, ColumnListerFailureTable)
         const auto fields = list(c.entries);
         const std::string label = c.entries.join(',').toStdString();
         EXPECT_EQ(!fields, c.nothing) << label;
-        if (fields)
+        if (fields) {
             EXPECT_EQ(fields->count(), c.entriesListed) << label;
+        }
         EXPECT_EQ(events.size(), c.eventsRaised) << label;
     }
     events.clear();

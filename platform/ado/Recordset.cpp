@@ -315,24 +315,34 @@ core::Variant coerce(const ColumnRule& rule, const core::Variant& v)
 
 } // namespace
 
+namespace {
+// A Field taken before its recordset got a new set of columns may point past them.
+const ColumnInfo& columnOf(const QList<ColumnInfo>& columns, int index)
+{
+    if (index < 0 || index >= columns.size())
+        detail::failItemNotFound(recordsetSource());
+    return columns[index];
+}
+} // namespace
+
 QString Field::name() const
 {
-    return m_rs->d->columns.at(m_index).name;
+    return columnOf(m_rs->d->columns, m_index).name;
 }
 
 DataType Field::type() const
 {
-    return m_rs->d->columns.at(m_index).type;
+    return columnOf(m_rs->d->columns, m_index).type;
 }
 
 qint64 Field::definedSize() const
 {
-    return m_rs->d->columns.at(m_index).definedSize;
+    return columnOf(m_rs->d->columns, m_index).definedSize;
 }
 
 int Field::attributes() const
 {
-    return m_rs->d->columns.at(m_index).attributes;
+    return columnOf(m_rs->d->columns, m_index).attributes;
 }
 
 core::Variant Field::value() const
@@ -340,6 +350,7 @@ core::Variant Field::value() const
     const Recordset::Impl& d = *m_rs->d;
     if (!d.store)
         detail::failClosed(recordsetSource());
+    columnOf(d.store->columns, m_index);
     if (d.pos < 0 || d.pos >= d.size())
         detail::failNoCurrentRow();
     const qint64 row = d.rowAt(d.pos);
@@ -353,6 +364,7 @@ void Field::setValue(const core::Variant& v)
     Recordset::Impl& d = *m_rs->d;
     if (!d.store)
         detail::failClosed(recordsetSource());
+    columnOf(d.store->columns, m_index);
     if (d.readOnly)
         detail::failReadOnly();
     if (d.pos < 0 || d.pos >= d.size())

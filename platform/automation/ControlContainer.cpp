@@ -3,6 +3,9 @@
 #include "PropertyPage.h"
 #include "platform/core/ErrorInfo.h"
 
+#include <QCoreApplication>
+#include <QResizeEvent>
+
 namespace automation {
 
 namespace {
@@ -87,7 +90,14 @@ void ControlContainer::setExtentTwips(const QSize& twips)
 {
     Control* c = requireControl();
     const int t = twipsPerPixel(c);
+    const QSize old = c->size();
     c->resize(twips.width() / t, twips.height() / t);
+    // A hidden widget hears of its new size only when shown; the control's
+    // resize notification is due now.
+    if (!c->isVisible() && c->size() != old) {
+        QResizeEvent event(c->size(), old);
+        QCoreApplication::sendEvent(c, &event);
+    }
 }
 
 void ControlContainer::advise(EventSink* sink)

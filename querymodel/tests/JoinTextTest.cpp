@@ -5,7 +5,7 @@ using namespace querymodel;
 namespace {
 
 // One rsJoins row, its six columns in order; nullptr stands for Null.
-struct JoinRowSpec {
+struct JoinRowCells {
     const char* tableFrom;
     const char* join;
     const char* tableTo;
@@ -19,7 +19,7 @@ core::Variant cell(const char* text)
     return text ? core::Variant(text) : core::Variant::null();
 }
 
-void addJoin(const JoinRowSpec& r)
+void addJoin(const JoinRowCells& r)
 {
     auto& rs = kel().rsJoins;
     rs->addNew();
@@ -31,12 +31,12 @@ void addJoin(const JoinRowSpec& r)
 
 struct JoinCase {
     const char* name;
-    QList<JoinRowSpec> rows;
+    QList<JoinRowCells> rows;
     const char* text;
 };
 
-const JoinRowSpec AB{"[A]", "INNER JOIN", "[B] ON", "[A].[x]", "=", "[B].[x]"};
-const JoinRowSpec AB2{nullptr, nullptr, "AND", "[A].[y]", "=", "[B].[y]"};
+const JoinRowCells AB{"[A]", "INNER JOIN", "[B] ON", "[A].[x]", "=", "[B].[x]"};
+const JoinRowCells AB2{nullptr, nullptr, "AND", "[A].[y]", "=", "[B].[y]"};
 
 const QList<JoinCase> kCases = {
     {"no rows", {}, ""},
@@ -71,7 +71,7 @@ TEST_F(BuildJoinTextTest, WritesTheBracketedChain)
     for (const JoinCase& c : kCases) {
         resetKel();
         LoadQueryModel(w);
-        for (const JoinRowSpec& r : c.rows)
+        for (const JoinRowCells& r : c.rows)
             addJoin(r);
         w.m.sJoinText = "stale";
         BuildJoinText(w);

@@ -160,3 +160,13 @@ TEST_F(ModelLifeCycle, ResetEmptiesTheEditedRecordsetsAndClosesHaving)
     EXPECT_EQ(k.rsJoins->recordCount(), 3);   // joins belong to their own reset
     EXPECT_EQ(k.rsHaving->state(), ado::adStateClosed);
 }
+
+TEST_F(ModelLifeCycle, UnloadingTwiceOrWithRecordsetsClosedFailsNothing)
+{
+    kel().rsJoins->close();
+    kel().rsWhere.reset();
+    UnloadQueryModel(w);
+    UnloadQueryModel(w);
+    EXPECT_FALSE(kel().rsJoins);
+    EXPECT_TRUE(kel().rsAlias);
+}

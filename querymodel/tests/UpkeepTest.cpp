@@ -53,6 +53,16 @@ TEST_F(RefreshQueryModelTest, FirstCriteriaColumnsFollowTheOneRule)
     EXPECT_EQ(k.rsWhere->recordCount(), 0);
 }
 
+TEST_F(RefreshQueryModelTest, AColumnThatCannotBeMadeIsPassedOver)
+{
+    setQueryFields({"[T].[A]"});
+    addCalcField("[T].[A]*2", "");        // no name: no column
+    addCalcField("[T].[A]*3", "Thrice");
+    RefreshQueryModel(w);
+    EXPECT_EQ(columnNames(kel().rsWhere), QStringList({"[T].[A]", "Thrice"}));
+    EXPECT_EQ(kel().rsWhere->state(), ado::adStateOpen);
+}
+
 TEST_F(RefreshQueryModelTest, FirstColumnsMatchWhatARebuildGives)
 {
     setQueryFields({"[T].[A]"});

@@ -124,8 +124,9 @@ TEST(Coerce, ConvertsAsTheRuntimeDoes)
     for (const Case& c : cases) {
         QVariant v = c.in;
         EXPECT_EQ(automation::coerce(v, c.to), c.ok) << "row " << row;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.out) << "row " << row;
+        }
         ++row;
     }
 }
