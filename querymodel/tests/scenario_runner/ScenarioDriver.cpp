@@ -1,6 +1,7 @@
 #include "ScenarioDriver.h"
 
 #include "control/KelGlobalDeclarations.h"
+#include "control/clsFieldType.h"
 #include "platform/ado/Engine.h"
 #include "platform/core/ErrorInfo.h"
 #include "querymodel/QueryModel.h"
@@ -51,23 +52,18 @@ QString tableOf(const QString& field)
     return field.left(field.indexOf("].") + 1);
 }
 
-// The control's column type probe reads the engine's column list.
-class SchemaTypeProbe : public FieldTypeProbe {
+// The control's column type probe, as the builder window hands it to the
+// criterion commit.
+class ControlTypeProbe : public FieldTypeProbe {
 public:
     qint64 FieldType(const ado::ConnectionPtr& connection, const QString& tableName,
                      const QString& fieldName) override
     {
-        try {
-            if (!connection || !connection->engine())
-                return 0;
-            for (const ado::ColumnSchemaInfo& c : connection->engine()->columns(unquote(tableName))) {
-                if (c.columnName.compare(unquote(fieldName), Qt::CaseInsensitive) == 0)
-                    return c.type;
-            }
-        } catch (const std::exception&) {
-        }
-        return 0;
+        return m_probe.FieldType(connection, tableName, fieldName);
     }
+
+private:
+    clsFieldType m_probe;
 };
 
 QString cellText(const core::Variant& v)
@@ -103,7 +99,7 @@ ScenarioDriver::ScenarioDriver(const QString& databasePath)
     k.activeConnection().open(
         QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(databasePath));
     LoadQueryModel(m_w);
-    m_w.m.oFieldType = std::make_unique<SchemaTypeProbe>();
+    m_w.m.oFieldType = std::make_unique<ControlTypeProbe>();
 }
 
 ScenarioDriver::~ScenarioDriver()
