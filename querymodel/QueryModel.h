@@ -100,8 +100,9 @@ qint64 rowCount(const ado::RecordsetPtr& rs);
 // The text of a named column on the current row, "" when it cannot be read.
 QString textOf(const ado::RecordsetPtr& rs, const QString& column);
 
-// The nine aggregate openings the SELECT, GROUP BY, ORDER BY builders and the
-// Group field list test for, with exact case.
+// Whether an expression calls one of the nine aggregates (or their DISTINCT
+// forms), as IsAggregate tells it: the SELECT, GROUP BY, ORDER BY builders
+// and the Group field list use this one rule.
 bool containsAggregateOpening(const QString& text);
 
 } // namespace querymodel

@@ -109,7 +109,7 @@ TEST_F(SelectModelTest, GroupedFormTakesOnlyShownAggregateCalcFieldsAndPutsTopFi
     calcField("[Orders].[Qty]*2", "Twice", "YES");
     calcField("MAX([Orders].[Amount])", "Hidden", "NO");
     BuildSelectClause(w);
-    EXPECT_EQ(kel().sSelectClause, "SELECT TOP 3 SUM([Orders].[Amount]) AS Total");
+    EXPECT_EQ(kel().sSelectClause, "SELECT TOP 3 SUM([Orders].[Amount]) AS Total, sum([Orders].[Amount]) AS Lower");
 }
 
 TEST_F(SelectModelTest, GroupedFormWithNothingShownIsBareSelect)
@@ -161,9 +161,10 @@ const GroupByCase kGroupByCases[] = {
     {"SameFieldTwiceIsWrittenTwice",
      {{"[Orders].[Region]", "[Orders].[Region]", "-", "YES"}, {"[Orders].[Region]", "[Orders].[Region]", "-", "NO"}},
      "GROUP BY [Orders].[Region], [Orders].[Region]"},
-    {"AggregateCalcFieldLeftOutLowerCaseGrouped",
-     {{"COUNT([Orders].[Id])", "-", "-", "YES"}, {"count([Orders].[Id])", "-", "-", "YES"}},
-     "GROUP BY count([Orders].[Id])"},
+    {"AggregateCalcFieldLeftOutInAnyLetterCase",
+     {{"COUNT([Orders].[Id])", "-", "-", "YES"}, {"count([Orders].[Id])", "-", "-", "YES"},
+      {"CHECKSUM([Orders].[Id])", "-", "-", "YES"}},
+     "GROUP BY CHECKSUM([Orders].[Id])"},
 };
 
 TEST_P(GroupByClause, Clause)
