@@ -143,7 +143,9 @@ TEST(CriterionEncoding, ExamplesAndDateForms)
     // A value that is also numeric is never written through the pattern.
     EXPECT_EQ(encode("=", "12.5", ado::adDouble), "= 12.5");
     EXPECT_EQ(encode("=", "12.5", 0), "= 12.5");
-    EXPECT_EQ(encode("=", "12.5", ado::adDate), "= #12.5#");
+    EXPECT_EQ(encode("=", "12.5", ado::adDate), "= '12.5'");
+    EXPECT_EQ(encode("=", "10-12", ado::adVarChar), "= '10-12'");
+    EXPECT_EQ(encode("=", "3/4/2024", ado::adVarChar), "= '03/04/2024 12:00:00 am'");
     // "contains" puts its signs in first, so the value is no date.
     EXPECT_EQ(encode("contains", "1/2/2024", ado::adVarChar), "LIKE '%1/2/2024%'");
     // An upper bound that is no date stays as typed.

@@ -106,9 +106,8 @@ TEST(Locale, TextsThatAreDates)
         {"3/5/30", at(1930, 3, 5)},
         {"3/5/99", at(1999, 3, 5)},
         {"3/5", at(year, 3, 5)},
-        {"12.5", at(year, 12, 5)},
         {"3/2024", at(2024, 3, 1)},
-        {"2024-03", at(2024, 3, 1)},
+        {"2024/03", at(2024, 3, 1)},
         {"2/29/2024", at(2024, 2, 29)},
         {"March 5, 2024", at(2024, 3, 5)},
         {"mar 5 2024", at(2024, 3, 5)},
@@ -140,7 +139,7 @@ TEST(Locale, TextsThatAreNotDates)
     for (const char* text : {"", "   ", "abc", "12", "12.5.6.7", "2/30/2024", "13/1/2024", "0/1/2024",
                              "1/32/2024", "1/1/10000", "1/1/0099", "1-1/2024", "24:00", "10:60",
                              "13:00 pm", "10 o'clock", "Ma 5", "Marching 5", "5 Mar Apr",
-                             "2024 Mar 5", "%abc%", "O'Brien", "1/1/2024 x", "#1/1/2024#"}) {
+                             "2024 Mar 5", "%abc%", "O'Brien", "1/1/2024 x", "#1/1/2024#", "12.5", "10-12", "2024-03", "3.2024"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(isDate(text));
         EXPECT_EQ(errorOf([text] { cDate(text); }), err::TypeMismatch);
