@@ -373,12 +373,18 @@ bool buildCriteriaCopy(BuilderWindow& w, CopyKind kind, core::ErrorInfo* error)
     try {
         if (k.rsCriteriaClone)
             closeQuietly(k.rsCriteriaClone);
-        const CriteriaRows grid = readCriteriaRows(k.rsWhere);
+        requireOpen(k.rsWhere);
         const ModelNames names = readModelNames();
-
         QList<bool> grouping;
-        for (const QString& column : grid.columns)
-            grouping.append(isGroupingColumn(column, names));
+        for (int c = 0; c < k.rsWhere->fields().count(); ++c)
+            grouping.append(isGroupingColumn(k.rsWhere->field(c).name(), names));
+        if (kind == CopyKind::Having && !grouping.contains(true)) {
+            // Nothing is grouped: HAVING is empty, whatever it said before.
+            m.sCommitColumn.clear();
+            clauseOf(kind).clear();
+            return true;
+        }
+        const CriteriaRows grid = readCriteriaRows(k.rsWhere);
 
         // Several OR lines with conditions of both kinds cannot be split
         // without changing what the grid says: (A AND SUM) OR B is not

@@ -50,6 +50,10 @@ std::optional<QDate> parseNumericDate(const QString& s)
     if (!m.hasMatch())
         return std::nullopt;
     const QString a = m.captured(1), b = m.captured(3), c = m.captured(4);
+    // Two numbers make a date only with "/": "10-12" or "12.5" is more often
+    // a code, a range or a number than a day of this year.
+    if (c.isEmpty() && m.captured(2) != QLatin1String("/"))
+        return std::nullopt;
     const bool yearFirst = a.size() >= 3;
     if (!c.isEmpty()) {
         if (yearFirst)

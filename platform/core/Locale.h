@@ -9,8 +9,8 @@
 // Dates (isDate, cDate). Blanks around the text are ignored. Accepted:
 // - numeric dates, month first: m/d/y, m/d (this year), m/y with a year of
 //   three or four digits (day 1), and y/m/d and y/m when the first number has
-//   three or four digits; "-" or "." may stand for "/", one separator kind
-//   per date;
+//   three or four digits; in the forms of three numbers "-" or "." may stand
+//   for "/", one separator kind per date;
 // - dates with a month name (full, or three or more of its first letters,
 //   any letter case): "March 5, 2024", "5 Mar 2024", "Mar-5-2024", "Mar 2024",
 //   "Mar 5" (this year);

@@ -1,7 +1,7 @@
 // The criterion commit, the OR expansion and the WHERE and HAVING copies on
 // the criteria grid.
 #include "ModelFixture.h"
-#include "QtPrinters.h"
+#include "cmake/TestText.h"
 
 #include "platform/core/ErrorInfo.h"
 
@@ -94,42 +94,42 @@ TEST_F(CriteriaGrid, FirstCriterionMakesTheFirstLine)
         SCOPED_TRACE(orLine ? "OR" : "AND");
         grid({"[T].[A]", "[T].[B]"});
         EXPECT_FALSE(commit("[T].[A]", ">", "5", orLine, 3).isError());
-        EXPECT_EQ(col("[T].[A]"), QStringList{"> 5"});
-        EXPECT_EQ(col("[T].[B]"), QStringList{"<null>"});
-        EXPECT_EQ(kel().sWhereClause, "WHERE ([T].[A] > 5)");
-        EXPECT_EQ(kel().sHavingClause, "");
-        EXPECT_EQ(w.m.sCommitColumn, "");
-        EXPECT_EQ(w.m.sCommitCellText, "> 5");
+        EXPECT_TEXT(col("[T].[A]"), QStringList{"> 5"});
+        EXPECT_TEXT(col("[T].[B]"), QStringList{"<null>"});
+        EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[A] > 5)");
+        EXPECT_TEXT(kel().sHavingClause, "");
+        EXPECT_TEXT(w.m.sCommitColumn, "");
+        EXPECT_TEXT(w.m.sCommitCellText, "> 5");
         EXPECT_TRUE(w.m.bCompareOperator);
     }
-    EXPECT_EQ(types->asked.last(), "[T]|[A]");
+    EXPECT_TEXT(types->asked.last(), "[T]|[A]");
 }
 
 TEST_F(CriteriaGrid, OrOnAFieldWithoutCriteriaAddsALine)
 {
     addRow(kel().rsWhere, {{"[T].[A]", V("= 1")}, {"[T].[B]", V("> 5")}});
     EXPECT_FALSE(commit("[T].[C]", "=", "x", true, 0).isError());
-    EXPECT_EQ(col("[T].[A]"), (QStringList{"= 1", "<null>"}));
-    EXPECT_EQ(col("[T].[C]"), (QStringList{"<null>", "= 'x'"}));
-    EXPECT_EQ(kel().sWhereClause, "WHERE ([T].[A] = 1) AND ([T].[B] > 5) OR ([T].[C] = 'x')");
+    EXPECT_TEXT(col("[T].[A]"), (QStringList{"= 1", "<null>"}));
+    EXPECT_TEXT(col("[T].[C]"), (QStringList{"<null>", "= 'x'"}));
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[A] = 1) AND ([T].[B] > 5) OR ([T].[C] = 'x')");
 }
 
 TEST_F(CriteriaGrid, OrOnAFieldWithCriteriaExpandsEveryLine)
 {
     addRow(kel().rsWhere, {{"[T].[A]", V("= 1")}, {"[T].[B]", V("> 5")}});
     EXPECT_FALSE(commit("[T].[A]", "=", "2", true, 1).isError());
-    EXPECT_EQ(col("[T].[A]"), (QStringList{"= 1", "= 2"}));
-    EXPECT_EQ(col("[T].[B]"), (QStringList{"> 5", "> 5"}));
-    EXPECT_EQ(kel().sWhereClause, "WHERE ([T].[A] = 1) AND ([T].[B] > 5) OR ([T].[A] = 2) AND ([T].[B] > 5)");
+    EXPECT_TEXT(col("[T].[A]"), (QStringList{"= 1", "= 2"}));
+    EXPECT_TEXT(col("[T].[B]"), (QStringList{"> 5", "> 5"}));
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[A] = 1) AND ([T].[B] > 5) OR ([T].[A] = 2) AND ([T].[B] > 5)");
 
     // The copies that repeat a line are taken out again.
     grid({"[T].[A]", "[T].[B]"});
     addRow(kel().rsWhere, {{"[T].[A]", V("= 1")}});
     addRow(kel().rsWhere, {{"[T].[A]", V("= 2")}});
     EXPECT_FALSE(commit("[T].[A]", "=", "3", true, 2).isError());
-    EXPECT_EQ(col("[T].[A]"), (QStringList{"= 1", "= 2", "= 3"}));
-    EXPECT_EQ(kel().sWhereClause, "WHERE ([T].[A] = 1) OR ([T].[A] = 2) OR ([T].[A] = 3)");
-    EXPECT_EQ(w.m.sCommitColumn, "");
+    EXPECT_TEXT(col("[T].[A]"), (QStringList{"= 1", "= 2", "= 3"}));
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[A] = 1) OR ([T].[A] = 2) OR ([T].[A] = 3)");
+    EXPECT_TEXT(w.m.sCommitColumn, "");
 }
 
 TEST_F(CriteriaGrid, AndGoesIntoTheLastLineAndSpreadsToEmptyCells)
@@ -137,8 +137,8 @@ TEST_F(CriteriaGrid, AndGoesIntoTheLastLineAndSpreadsToEmptyCells)
     addRow(kel().rsWhere, {{"[T].[B]", V("= 9")}});
     addRow(kel().rsWhere, {{"[T].[A]", V("> 5")}});
     EXPECT_FALSE(commit("[T].[A]", "<", "10").isError());
-    EXPECT_EQ(col("[T].[A]"), (QStringList{"< 10", "> 5 AND < 10"}));
-    EXPECT_EQ(kel().sWhereClause,
+    EXPECT_TEXT(col("[T].[A]"), (QStringList{"< 10", "> 5 AND < 10"}));
+    EXPECT_TEXT(kel().sWhereClause,
               "WHERE ([T].[A] < 10) AND ([T].[B] = 9) OR ([T].[A] > 5 AND [T].[A] < 10)");
 }
 
@@ -149,16 +149,16 @@ TEST_F(CriteriaGrid, SpreadingOverFilledCellsWaitsForAComparison)
     addRow(kel().rsWhere, {{"[T].[B]", V("= 2")}});
     EXPECT_FALSE(commit("[T].[A]", "=", "3").isError());
     // "=": the filled and the empty (not Null) cells are left alone.
-    EXPECT_EQ(col("[T].[A]"), (QStringList{"= 1", "", "= 3"}));
+    EXPECT_TEXT(col("[T].[A]"), (QStringList{"= 1", "", "= 3"}));
     EXPECT_FALSE(w.m.bCompareOperator);
 
     EXPECT_FALSE(commit("[T].[C]", "not like", "x%").isError());
     EXPECT_TRUE(w.m.bCompareOperator);
-    EXPECT_EQ(col("[T].[C]"), (QStringList{"NOT LIKE 'x%'", "NOT LIKE 'x%'", "NOT LIKE 'x%'"}));
+    EXPECT_TEXT(col("[T].[C]"), (QStringList{"NOT LIKE 'x%'", "NOT LIKE 'x%'", "NOT LIKE 'x%'"}));
 
     // From now on even "=" spreads over every line.
     EXPECT_FALSE(commit("[T].[A]", "=", "4").isError());
-    EXPECT_EQ(col("[T].[A]"), (QStringList{"= 1 AND = 4", "= 4", "= 3 AND = 4"}));
+    EXPECT_TEXT(col("[T].[A]"), (QStringList{"= 1 AND = 4", "= 4", "= 3 AND = 4"}));
 }
 
 TEST_F(CriteriaGrid, DatesTextsAndAliases)
@@ -166,8 +166,8 @@ TEST_F(CriteriaGrid, DatesTextsAndAliases)
     EXPECT_FALSE(commit("[T].[D]", "between", "1/1/2024", false, 0, "12/31/2024").isError());
     EXPECT_FALSE(commit("[T].[C]", "=", "2024-03-05").isError());
     EXPECT_FALSE(commit("[T].[C]", "=", "O'Brien's").isError());
-    EXPECT_EQ(col("[T].[D]"), QStringList{"BETWEEN #01/01/2024 12:00:00 am# AND #12/31/2024 12:00:00 am#"});
-    EXPECT_EQ(col("[T].[C]"), QStringList{"= '03/05/2024 12:00:00 am' AND = 'O''Brien''s'"});
+    EXPECT_TEXT(col("[T].[D]"), QStringList{"BETWEEN #01/01/2024 12:00:00 am# AND #12/31/2024 12:00:00 am#"});
+    EXPECT_TEXT(col("[T].[C]"), QStringList{"= '03/05/2024 12:00:00 am' AND = 'O''Brien''s'"});
 
     // An alias has no table: the probe is not asked and the type counts as unknown.
     grid({"[T].[A]", "SUMOFA", "Total"});
@@ -176,11 +176,11 @@ TEST_F(CriteriaGrid, DatesTextsAndAliases)
     EXPECT_FALSE(commit("Total", "=", "3/5/2024").isError());
     EXPECT_FALSE(commit("Total", "<>", "abc").isError());
     EXPECT_TRUE(types->asked.isEmpty());
-    EXPECT_EQ(col("SUMOFA"), QStringList{"> 100"});
-    EXPECT_EQ(col("Total"), QStringList{"= #03/05/2024 12:00:00 am# AND <> 'abc'"});
+    EXPECT_TEXT(col("SUMOFA"), QStringList{"> 100"});
+    EXPECT_TEXT(col("Total"), QStringList{"= #03/05/2024 12:00:00 am# AND <> 'abc'"});
     kel().sDatabaseProvider = "SQL Server";
     EXPECT_FALSE(commit("Total", "=", "3/5/2024").isError());
-    EXPECT_EQ(col("Total"), QStringList{"= #03/05/2024 12:00:00 am# AND <> 'abc' AND = '03/05/2024 12:00:00 am'"});
+    EXPECT_TEXT(col("Total"), QStringList{"= #03/05/2024 12:00:00 am# AND <> 'abc' AND = '03/05/2024 12:00:00 am'"});
 }
 
 TEST_F(CriteriaGrid, ProbeIsMadeAtTheFirstCommitAndKept)
@@ -194,8 +194,8 @@ TEST_F(CriteriaGrid, ProbeIsMadeAtTheFirstCommitAndKept)
     EXPECT_FALSE(CommitWhereCriterion(pw).isError());
     pw.value1Text = "8";
     EXPECT_FALSE(CommitWhereCriterion(pw).isError());
-    EXPECT_EQ(pw.probesMade, 1);
-    EXPECT_EQ(column(kel().rsWhere, "[T].[A]"), QStringList{"= 7 AND = 8"});
+    EXPECT_TEXT(pw.probesMade, 1);
+    EXPECT_TEXT(column(kel().rsWhere, "[T].[A]"), QStringList{"= 7 AND = 8"});
     EXPECT_TRUE(kel().oActiveConnection != nullptr);   // made, unopened, for the probe
 
     // A window that offers no probe: every column counts as of unknown type.
@@ -206,7 +206,7 @@ TEST_F(CriteriaGrid, ProbeIsMadeAtTheFirstCommitAndKept)
     plain.operandsText = "=";
     plain.value1Text = "5";
     EXPECT_FALSE(CommitWhereCriterion(plain).isError());
-    EXPECT_EQ(column(kel().rsWhere, "[T].[C]"), QStringList{"= 5"});
+    EXPECT_TEXT(column(kel().rsWhere, "[T].[C]"), QStringList{"= 5"});
 }
 
 TEST_F(CriteriaGrid, FailedCommitChangesNothingAndSaysSo)
@@ -238,20 +238,20 @@ TEST_F(CriteriaGrid, FailedCommitChangesNothingAndSaysSo)
         SCOPED_TRACE(k.what);
         w.busy = true;
         const core::ErrorInfo e = k.run();
-        EXPECT_EQ(e.number, k.number);
+        EXPECT_TEXT(e.number, k.number);
         EXPECT_FALSE(e.description.isEmpty());
-        EXPECT_EQ(col("[T].[A]"), a);
-        EXPECT_EQ(col("[T].[C]"), c);
-        EXPECT_EQ(kel().sWhereClause, where);
+        EXPECT_TEXT(col("[T].[A]"), a);
+        EXPECT_TEXT(col("[T].[C]"), c);
+        EXPECT_TEXT(kel().sWhereClause, where);
         EXPECT_FALSE(w.m.bCompareOperator);   // a failed ">" sets nothing
-        EXPECT_EQ(w.m.sCommitColumn, "");
+        EXPECT_TEXT(w.m.sCommitColumn, "");
         EXPECT_FALSE(w.busy);
     }
 
     // A grid that has no columns yet (closed).
     kel().rsWhere = ado::Recordset::create();
-    EXPECT_EQ(commit("[T].[A]", "=", "1").number, ado::err::ObjectClosed);
-    EXPECT_EQ(kel().sWhereClause, where);
+    EXPECT_TEXT(commit("[T].[A]", "=", "1").number, ado::err::ObjectClosed);
+    EXPECT_TEXT(kel().sWhereClause, where);
 }
 
 TEST_F(CriteriaGrid, ExpansionWithoutACommitRemovesRepeatsOnly)
@@ -267,28 +267,28 @@ TEST_F(CriteriaGrid, ExpansionWithoutACommitRemovesRepeatsOnly)
     addRow(kel().rsWhere, {{"[T].[A]", V("")}});
     ExpandOrCriterion(w);
     // First of each group stays; Null and "" are the same; letter case counts.
-    EXPECT_EQ(col("[T].[A]"), (QStringList{"= 1", "<null>", "= A", "= a", "<null>"}));
-    EXPECT_EQ(col("[T].[B]"), (QStringList{"<null>", "= 1", "<null>", "<null>", "<null>"}));
+    EXPECT_TEXT(col("[T].[A]"), (QStringList{"= 1", "<null>", "= A", "= a", "<null>"}));
+    EXPECT_TEXT(col("[T].[B]"), (QStringList{"<null>", "= 1", "<null>", "<null>", "<null>"}));
     // The working copy is left open with the grid's columns and no rows.
-    EXPECT_EQ(kel().rsCriteriaClone->state(), ado::adStateOpen);
-    EXPECT_EQ(columnNames(kel().rsCriteriaClone), (QStringList{"[T].[A]", "[T].[B]"}));
-    EXPECT_EQ(kel().rsCriteriaClone->recordCount(), 0);
+    EXPECT_TEXT(kel().rsCriteriaClone->state(), ado::adStateOpen);
+    EXPECT_TEXT(columnNames(kel().rsCriteriaClone), (QStringList{"[T].[A]", "[T].[B]"}));
+    EXPECT_TEXT(kel().rsCriteriaClone->recordCount(), 0);
 
     ExpandOrCriterion(w);   // nothing more to do
-    EXPECT_EQ(kel().rsWhere->recordCount(), 5);
+    EXPECT_TEXT(kel().rsWhere->recordCount(), 5);
 
     // A commit column that names no column: the copies repeat and go again.
     w.m.sCommitColumn = "[T].[Z]";
     w.m.sCommitCellText = "= 9";
     ExpandOrCriterion(w);
-    EXPECT_EQ(kel().rsWhere->recordCount(), 5);
-    EXPECT_EQ(w.m.sCommitColumn, "");
+    EXPECT_TEXT(kel().rsWhere->recordCount(), 5);
+    EXPECT_TEXT(w.m.sCommitColumn, "");
 
     // An empty grid: only the copy's columns are made.
     grid({"[T].[A]"});
     ExpandOrCriterion(w);
-    EXPECT_EQ(kel().rsWhere->recordCount(), 0);
-    EXPECT_EQ(columnNames(kel().rsCriteriaClone), QStringList{"[T].[A]"});
+    EXPECT_TEXT(kel().rsWhere->recordCount(), 0);
+    EXPECT_TEXT(columnNames(kel().rsCriteriaClone), QStringList{"[T].[A]"});
 }
 
 TEST_F(CriteriaGrid, CopiesSplitTheColumnsBetweenWhereAndHaving)
@@ -307,20 +307,20 @@ TEST_F(CriteriaGrid, CopiesSplitTheColumnsBetweenWhereAndHaving)
                            {"Plain", V("> 7")}});
     BuildWhereCriteriaCopy(w);
     BuildHavingCriteriaCopy(w);
-    EXPECT_EQ(kel().sWhereClause, "WHERE ([T].[A] = 1) AND ([T].[Amount] > 3) AND ([T].[A] * 2 > 7)");
-    EXPECT_EQ(kel().sHavingClause,
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[A] = 1) AND ([T].[Amount] > 3) AND ([T].[A] * 2 > 7)");
+    EXPECT_TEXT(kel().sHavingClause,
               "HAVING ([T].[G] = 2) AND (SUM([T].[Amount]) > 4) AND (avg([T].[C]) > 5) AND (SUM([T].[B]) > 6)");
-    EXPECT_EQ(kel().rsCriteriaClone->state(), ado::adStateClosed);
+    EXPECT_TEXT(kel().rsCriteriaClone->state(), ado::adStateClosed);
     // The lookups are left on their first rows.
-    EXPECT_EQ(kel().rsAlias->absolutePosition(), 1);
-    EXPECT_EQ(kel().rsCalcFields->absolutePosition(), 1);
+    EXPECT_TEXT(kel().rsAlias->absolutePosition(), 1);
+    EXPECT_TEXT(kel().rsCalcFields->absolutePosition(), 1);
 
     // A Null FieldAlias is no plain group row.
     grid({"[T].[N]"});
     addRow(kel().rsGroupBy, {{"FieldName", V("[T].[N]")}, {"GroupBy", V("x")}, {"FieldAlias", V::null()}});
     addRow(kel().rsWhere, {{"[T].[N]", V("= 1")}});
     BuildWhereCriteriaCopy(w);
-    EXPECT_EQ(kel().sWhereClause, "WHERE ([T].[N] = 1)");
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[N] = 1)");
 }
 
 TEST_F(CriteriaGrid, OneLineSplitsSeveralMixedLinesGoIntoHaving)
@@ -334,14 +334,14 @@ TEST_F(CriteriaGrid, OneLineSplitsSeveralMixedLinesGoIntoHaving)
     addRow(kel().rsWhere, {{"[T].[K]", V("= 1")}, {"SUMOFAmount", V("> 10")}});
     BuildWhereCriteriaCopy(w);
     BuildHavingCriteriaCopy(w);
-    EXPECT_EQ(kel().sWhereClause, "WHERE ([T].[K] = 1)");
-    EXPECT_EQ(kel().sHavingClause, "HAVING (SUM([T].[Amount]) > 10)");
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[K] = 1)");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING (SUM([T].[Amount]) > 10)");
 
     addRow(kel().rsWhere, {{"[T].[K]", V("= 2")}});
     BuildWhereCriteriaCopy(w);
     BuildHavingCriteriaCopy(w);
-    EXPECT_EQ(kel().sWhereClause, "");
-    EXPECT_EQ(kel().sHavingClause, "HAVING ([T].[K] = 1) AND (SUM([T].[Amount]) > 10) OR ([T].[K] = 2)");
+    EXPECT_TEXT(kel().sWhereClause, "");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING ([T].[K] = 1) AND (SUM([T].[Amount]) > 10) OR ([T].[K] = 2)");
 
     // Equal lines count once: still one line, still split.
     grid({"[T].[K]", "SUMOFAmount"});
@@ -350,8 +350,8 @@ TEST_F(CriteriaGrid, OneLineSplitsSeveralMixedLinesGoIntoHaving)
     addRow(kel().rsWhere, {{"[T].[K]", V("  ")}});
     BuildWhereCriteriaCopy(w);
     BuildHavingCriteriaCopy(w);
-    EXPECT_EQ(kel().sWhereClause, "WHERE ([T].[K] = 1)");
-    EXPECT_EQ(kel().sHavingClause, "HAVING (SUM([T].[Amount]) > 10)");
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[K] = 1)");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING (SUM([T].[Amount]) > 10)");
 
     // Lines of one kind each: several plain lines and one aggregate line.
     grid({"[T].[K]", "SUMOFAmount"});
@@ -359,8 +359,8 @@ TEST_F(CriteriaGrid, OneLineSplitsSeveralMixedLinesGoIntoHaving)
     addRow(kel().rsWhere, {{"SUMOFAmount", V("> 10")}});
     BuildWhereCriteriaCopy(w);
     BuildHavingCriteriaCopy(w);
-    EXPECT_EQ(kel().sWhereClause, "");
-    EXPECT_EQ(kel().sHavingClause, "HAVING ([T].[K] = 1) OR (SUM([T].[Amount]) > 10)");
+    EXPECT_TEXT(kel().sWhereClause, "");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING ([T].[K] = 1) OR (SUM([T].[Amount]) > 10)");
 }
 
 TEST_F(CriteriaGrid, CopiesDropEmptyAndRepeatedLines)
@@ -373,26 +373,26 @@ TEST_F(CriteriaGrid, CopiesDropEmptyAndRepeatedLines)
     addRow(kel().rsWhere, {{"[T].[A]", V("= 1")}, {"[T].[B]", V("")}});
     BuildWhereCriteriaCopy(w);
     // The last of equal lines stays; the same text in two columns is no repeat.
-    EXPECT_EQ(kel().sWhereClause, "WHERE ([T].[B] = 1) OR ([T].[A] = 2) OR ([T].[A] = 1)");
-    EXPECT_EQ(kel().rsWhere->recordCount(), 5);   // the grid keeps every line
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[B] = 1) OR ([T].[A] = 2) OR ([T].[A] = 1)");
+    EXPECT_TEXT(kel().rsWhere->recordCount(), 5);   // the grid keeps every line
 
     // No grouping column: HAVING is empty, whatever it said before.
     kel().sHavingClause = "HAVING (old)";
     BuildHavingCriteriaCopy(w);
-    EXPECT_EQ(kel().sHavingClause, "");
+    EXPECT_TEXT(kel().sHavingClause, "");
 
     // Every column grouped: WHERE is empty, never left from an earlier commit.
     groupRow("[T].[A]", "[T].[A]", "");
     groupRow("[T].[B]", "[T].[B]", "");
     BuildWhereCriteriaCopy(w);
-    EXPECT_EQ(kel().sWhereClause, "");
+    EXPECT_TEXT(kel().sWhereClause, "");
 
     // No line with a condition.
     grid({"[T].[A]"});
     addRow(kel().rsWhere, {{"[T].[A]", V("")}});
     kel().sWhereClause = "WHERE (old)";
     BuildWhereCriteriaCopy(w);
-    EXPECT_EQ(kel().sWhereClause, "");
+    EXPECT_TEXT(kel().sWhereClause, "");
 }
 
 TEST_F(CriteriaGrid, WritersReadTheCopyAndCloseIt)
@@ -404,24 +404,24 @@ TEST_F(CriteriaGrid, WritersReadTheCopyAndCloseIt)
     addRow(kel().rsCriteriaClone, {{"[T].[A]", V("= 3")}, {"SUMOFAmount", V("> 100")}});
     w.busy = true;
     WriteWhereClause(w);
-    EXPECT_EQ(kel().sWhereClause,
+    EXPECT_TEXT(kel().sWhereClause,
               "WHERE ([T].[A] = 1) AND ([T].[B] > 2) OR ([T].[A] = 3) AND (SUM([T].[Amount]) > 100)");
-    EXPECT_EQ(kel().rsCriteriaClone->state(), ado::adStateClosed);
-    EXPECT_EQ(kel().rsCriteriaCursor->state(), ado::adStateClosed);
+    EXPECT_TEXT(kel().rsCriteriaClone->state(), ado::adStateClosed);
+    EXPECT_TEXT(kel().rsCriteriaCursor->state(), ado::adStateClosed);
     EXPECT_FALSE(w.busy);
 
     // A copy that cannot be read leaves the clause as it was.
     w.busy = true;
     kel().sHavingClause = "HAVING (kept)";
     WriteHavingClause(w);
-    EXPECT_EQ(kel().sHavingClause, "HAVING (kept)");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING (kept)");
     EXPECT_FALSE(w.busy);
 
     // An open copy without rows gives the empty clause.
     kel().rsCriteriaClone = createCriteriaRecordset({"[T].[A]"});
     openModelRecordset(*kel().rsCriteriaClone);
     WriteHavingClause(w);
-    EXPECT_EQ(kel().sHavingClause, "");
+    EXPECT_TEXT(kel().sHavingClause, "");
 }
 
 TEST_F(CriteriaGrid, CloneHelpersCopyByExactNameAndEmptyTheCopy)
@@ -432,9 +432,9 @@ TEST_F(CriteriaGrid, CloneHelpersCopyByExactNameAndEmptyTheCopy)
     kel().rsCriteriaClone = createCriteriaRecordset({"[T].[B]", "[T].[Other]"});
     openModelRecordset(*kel().rsCriteriaClone);
     SQLWhereCloneRS(w);
-    EXPECT_EQ(column(kel().rsCriteriaClone, "[T].[B]"), (QStringList{"= 2", "= 3"}));
-    EXPECT_EQ(column(kel().rsCriteriaClone, "[T].[Other]"), (QStringList{"<null>", "<null>"}));
+    EXPECT_TEXT(column(kel().rsCriteriaClone, "[T].[B]"), (QStringList{"= 2", "= 3"}));
+    EXPECT_TEXT(column(kel().rsCriteriaClone, "[T].[Other]"), (QStringList{"<null>", "<null>"}));
     EXPECT_TRUE(kel().rsWhere->eof());
     DestroyRSClone(w);
-    EXPECT_EQ(kel().rsCriteriaClone->recordCount(), 0);
+    EXPECT_TEXT(kel().rsCriteriaClone->recordCount(), 0);
 }

@@ -3,7 +3,7 @@
 // counted by the sqlite3 library itself on the same file, with the stored
 // forms (ISO dates) written by hand.
 #include "ModelFixture.h"
-#include "QtPrinters.h"
+#include "cmake/TestText.h"
 
 #include "control/clsFieldType.h"
 #include "platform/core/Text.h"
@@ -107,23 +107,23 @@ TEST_F(SampleCriteria, TextsWithApostrophesAndWildcards)
 {
     grid({"[Customers].[CustomerID]", "[Customers].[CompanyName]", "[Customers].[Region]"});
     commit("[Customers].[CompanyName]", "=", "O'Rourke Garden Supply");
-    EXPECT_EQ(kel().sWhereClause, "WHERE ([Customers].[CompanyName] = 'O''Rourke Garden Supply')");
-    EXPECT_EQ(run("SELECT [Customers].[CustomerID]", "FROM [Customers]"), 1);
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([Customers].[CompanyName] = 'O''Rourke Garden Supply')");
+    EXPECT_TEXT(run("SELECT [Customers].[CustomerID]", "FROM [Customers]"), 1);
 
     grid({"[Customers].[CompanyName]"});
     commit("[Customers].[CompanyName]", "=", "x' OR 'a'='a");
-    EXPECT_EQ(run("SELECT *", "FROM [Customers]"), 0);
+    EXPECT_TEXT(run("SELECT *", "FROM [Customers]"), 0);
 
     grid({"[Customers].[CompanyName]", "[Customers].[Region]"});
     commit("[Customers].[CompanyName]", "contains", "garden");
     commit("[Customers].[CompanyName]", "does not begin with", "o'");
     commit("[Customers].[Region]", "is null", "");
-    EXPECT_EQ(kel().sWhereClause,
+    EXPECT_TEXT(kel().sWhereClause,
               "WHERE ([Customers].[CompanyName] LIKE '%garden%' AND [Customers].[CompanyName] NOT LIKE 'o''%') "
               "AND ([Customers].[Region] IS NULL)");
     const qint64 expected = sqliteCount(
         "SELECT * FROM Customers WHERE CompanyName LIKE '%garden%' AND CompanyName NOT LIKE 'o''%' AND Region IS NULL");
-    EXPECT_EQ(run("SELECT *", "FROM [Customers]"), expected);
+    EXPECT_TEXT(run("SELECT *", "FROM [Customers]"), expected);
     EXPECT_GT(sqliteCount("SELECT * FROM Customers WHERE CompanyName LIKE '%garden%'"), expected);
 }
 
@@ -134,19 +134,19 @@ TEST_F(SampleCriteria, NumbersDatesAndNulls)
     commit("[Orders].[Freight]", ">", "20");
     commit("[Orders].[Freight]", "<=", "80.5");
     commit("[Orders].[OrderDate]", "between", "1/1/2023", "12/31/2023");
-    EXPECT_EQ(kel().sWhereClause,
+    EXPECT_TEXT(kel().sWhereClause,
               "WHERE ([Orders].[OrderDate] BETWEEN #01/01/2023 12:00:00 am# AND #12/31/2023 12:00:00 am#) "
               "AND ([Orders].[Freight] > 20 AND [Orders].[Freight] <= 80.5)");
     qint64 expected = sqliteCount("SELECT * FROM Orders WHERE Freight > 20 AND Freight <= 80.5 AND "
                                   "OrderDate BETWEEN '2023-01-01 00:00:00' AND '2023-12-31 00:00:00'");
     EXPECT_GT(expected, 0);
-    EXPECT_EQ(run("SELECT [Orders].[OrderID]", "FROM [Orders]"), expected) << statement.toStdString();
+    EXPECT_TEXT(run("SELECT [Orders].[OrderID]", "FROM [Orders]"), expected) << statement.toStdString();
 
     grid({"[Orders].[ShippedDate]", "[Orders].[Paid]"});
     commit("[Orders].[ShippedDate]", "is null", "");
-    EXPECT_EQ(run("SELECT *", "FROM [Orders]"), 12);
+    EXPECT_TEXT(run("SELECT *", "FROM [Orders]"), 12);
     commit("[Orders].[Paid]", "=", "True");
-    EXPECT_EQ(run("SELECT *", "FROM [Orders]"), sqliteCount("SELECT * FROM Orders WHERE ShippedDate IS NULL AND Paid = -1"));
+    EXPECT_TEXT(run("SELECT *", "FROM [Orders]"), sqliteCount("SELECT * FROM Orders WHERE ShippedDate IS NULL AND Paid = -1"));
 }
 
 TEST_F(SampleCriteria, OrLinesAndTheirExpansion)
@@ -156,10 +156,10 @@ TEST_F(SampleCriteria, OrLinesAndTheirExpansion)
     commit("[Orders].[ShipVia]", "=", "2");
     commit("[Orders].[EmployeeID]", "=", "3", {}, true, 1);       // expands: the ShipVia condition holds for both
     commit("[Orders].[ShipCountry]", "=", "Norway", {}, true, 0); // a line of its own
-    EXPECT_EQ(kel().sWhereClause,
+    EXPECT_TEXT(kel().sWhereClause,
               "WHERE ([Orders].[EmployeeID] = 1) AND ([Orders].[ShipVia] = 2) OR ([Orders].[EmployeeID] = 3) "
               "AND ([Orders].[ShipVia] = 2) OR ([Orders].[ShipCountry] = 'Norway')");
-    EXPECT_EQ(run("SELECT *", "FROM [Orders]"),
+    EXPECT_TEXT(run("SELECT *", "FROM [Orders]"),
               sqliteCount("SELECT * FROM Orders WHERE (EmployeeID = 1 AND ShipVia = 2) OR (EmployeeID = 3 AND ShipVia = 2) "
                           "OR ShipCountry = 'Norway'"));
 }
@@ -178,17 +178,17 @@ TEST_F(SampleCriteria, HavingOnAggregatesAndGroupedFields)
 
     commit("[Orders].[Freight]", ">", "10");
     commit("SUMOFFreight", ">", "600");
-    EXPECT_EQ(kel().sWhereClause, "WHERE ([Orders].[Freight] > 10)");
-    EXPECT_EQ(kel().sHavingClause, "HAVING (SUM([Orders].[Freight]) > 600)");
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([Orders].[Freight] > 10)");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING (SUM([Orders].[Freight]) > 600)");
     qint64 expected = sqliteCount("SELECT CustomerID FROM Orders WHERE Freight > 10 GROUP BY CustomerID "
                                   "HAVING SUM(Freight) > 600");
     EXPECT_GT(expected, 0);
-    EXPECT_EQ(run(select, "FROM [Orders]", groupBy), expected) << statement.toStdString();
+    EXPECT_TEXT(run(select, "FROM [Orders]", groupBy), expected) << statement.toStdString();
 
     // A second OR line on the grouped field alone: the whole condition goes into HAVING.
     commit("[Orders].[CustomerID]", "=", "ALPIN", {}, true, 0);
-    EXPECT_EQ(kel().sWhereClause, "");
-    EXPECT_EQ(kel().sHavingClause,
+    EXPECT_TEXT(kel().sWhereClause, "");
+    EXPECT_TEXT(kel().sHavingClause,
               "HAVING ([Orders].[Freight] > 10) AND (SUM([Orders].[Freight]) > 600) OR ([Orders].[CustomerID] = 'ALPIN')");
     // Freight is not grouped: Jet and SQL Server refuse such a statement
     // rather than answer another question (SQLite would take any row's value,
@@ -198,8 +198,8 @@ TEST_F(SampleCriteria, HavingOnAggregatesAndGroupedFields)
     grid({"[Orders].[CustomerID]", "SUMOFFreight"});
     commit("SUMOFFreight", ">", "600");
     commit("[Orders].[CustomerID]", "=", "ALPIN", {}, true, 0);
-    EXPECT_EQ(kel().sHavingClause,
+    EXPECT_TEXT(kel().sHavingClause,
               "HAVING (SUM([Orders].[Freight]) > 600) OR ([Orders].[CustomerID] = 'ALPIN')");
-    EXPECT_EQ(run(select, "FROM [Orders]", groupBy),
+    EXPECT_TEXT(run(select, "FROM [Orders]", groupBy),
               sqliteCount("SELECT CustomerID FROM Orders GROUP BY CustomerID HAVING SUM(Freight) > 600 OR CustomerID = 'ALPIN'"));
 }

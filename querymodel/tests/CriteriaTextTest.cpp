@@ -1,7 +1,7 @@
 // The text rules of the criteria: operators, delimiters by column type and
 // provider, date forms, the field name in front of each condition, the
 // clause layout and the aggregate test.
-#include "QtPrinters.h"
+#include "cmake/TestText.h"
 #include "querymodel/Criteria.h"
 #include "querymodel/QueryModel.h"
 
@@ -58,9 +58,9 @@ TEST(CriterionEncoding, OperatorTable)
         const bool between = QString(c.listText) == "between";
         const EncodedCriterion text = encodeCriterion(c.listText, "abc", between ? "xyz" : "", ado::adVarChar, kAccess, kPattern);
         EXPECT_TRUE(text.known);
-        EXPECT_EQ(text.text, QString(c.onText));
-        EXPECT_EQ(text.setsCompareOperator, c.setsCompare);
-        EXPECT_EQ(encodeCriterion(c.listText, "5", between ? "9" : "", ado::adInteger, kAccess, kPattern).text,
+        EXPECT_TEXT(text.text, QString(c.onText));
+        EXPECT_TEXT(text.setsCompareOperator, c.setsCompare);
+        EXPECT_TEXT(encodeCriterion(c.listText, "5", between ? "9" : "", ado::adInteger, kAccess, kPattern).text,
                   QString(c.onNumber));
     }
     // The list texts are matched as the Where list holds them.
@@ -114,54 +114,56 @@ TEST(CriterionEncoding, DelimiterByColumnTypeAndProvider)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("type %1, value %2").arg(c.type).arg(c.value).toStdString());
-        EXPECT_EQ(encode("=", c.value, c.type, kAccess), QString(c.access));
-        EXPECT_EQ(encode("=", c.value, c.type, kExcel), QString(c.access));
-        EXPECT_EQ(encode("=", c.value, c.type, kServer), QString(c.server));
+        EXPECT_TEXT(encode("=", c.value, c.type, kAccess), QString(c.access));
+        EXPECT_TEXT(encode("=", c.value, c.type, kExcel), QString(c.access));
+        EXPECT_TEXT(encode("=", c.value, c.type, kServer), QString(c.server));
     }
     // With no provider yet a date is quoted, never left without a delimiter.
-    EXPECT_EQ(encode("=", "1/2/2024", ado::adDate, QString()), "= '01/02/2024 12:00:00 am'");
-    EXPECT_EQ(encode("=", "1/2/2024", 0, QString()), "= '01/02/2024 12:00:00 am'");
+    EXPECT_TEXT(encode("=", "1/2/2024", ado::adDate, QString()), "= '01/02/2024 12:00:00 am'");
+    EXPECT_TEXT(encode("=", "1/2/2024", 0, QString()), "= '01/02/2024 12:00:00 am'");
     // On an unknown type a numeric upper bound alone takes the delimiter away.
-    EXPECT_EQ(encode("between", "a", 0, kAccess, "5"), "BETWEEN a AND 5");
+    EXPECT_TEXT(encode("between", "a", 0, kAccess, "5"), "BETWEEN a AND 5");
 }
 
 TEST(CriterionEncoding, ExamplesAndDateForms)
 {
-    EXPECT_EQ(encode(">", "5", ado::adInteger), "> 5");
-    EXPECT_EQ(encode("contains", "abc", ado::adVarChar), "LIKE '%abc%'");
-    EXPECT_EQ(encode("=", "O'Brien", ado::adVarChar), "= 'O''Brien'");
-    EXPECT_EQ(encode("between", "1/1/2024", ado::adDate, kAccess, "12/31/2024"),
+    EXPECT_TEXT(encode(">", "5", ado::adInteger), "> 5");
+    EXPECT_TEXT(encode("contains", "abc", ado::adVarChar), "LIKE '%abc%'");
+    EXPECT_TEXT(encode("=", "O'Brien", ado::adVarChar), "= 'O''Brien'");
+    EXPECT_TEXT(encode("between", "1/1/2024", ado::adDate, kAccess, "12/31/2024"),
               "BETWEEN #01/01/2024 12:00:00 am# AND #12/31/2024 12:00:00 am#");
-    EXPECT_EQ(encode("=", "2024-03-05", ado::adDBTimeStamp, kServer), "= '03/05/2024 12:00:00 am'");
-    EXPECT_EQ(encode("is not null", "", ado::adVarChar), "IS NOT NULL");
+    EXPECT_TEXT(encode("=", "2024-03-05", ado::adDBTimeStamp, kServer), "= '03/05/2024 12:00:00 am'");
+    EXPECT_TEXT(encode("is not null", "", ado::adVarChar), "IS NOT NULL");
 
     // The pattern decides the form; the time of day is kept.
-    EXPECT_EQ(encodeCriterion("=", "3/5/2024 2:30 PM", "", ado::adDate, kAccess, "yyyy-mm-dd hh:nn").text,
+    EXPECT_TEXT(encodeCriterion("=", "3/5/2024 2:30 PM", "", ado::adDate, kAccess, "yyyy-mm-dd hh:nn").text,
               "= #2024-03-05 14:30#");
-    EXPECT_EQ(encodeCriterion(">", "March 5, 2024", "", ado::adDate, kServer, "dd mmm yyyy").text,
+    EXPECT_TEXT(encodeCriterion(">", "March 5, 2024", "", ado::adDate, kServer, "dd mmm yyyy").text,
               "> '05 Mar 2024'");
     // A value that is also numeric is never written through the pattern.
-    EXPECT_EQ(encode("=", "12.5", ado::adDouble), "= 12.5");
-    EXPECT_EQ(encode("=", "12.5", 0), "= 12.5");
-    EXPECT_EQ(encode("=", "12.5", ado::adDate), "= #12.5#");
+    EXPECT_TEXT(encode("=", "12.5", ado::adDouble), "= 12.5");
+    EXPECT_TEXT(encode("=", "12.5", 0), "= 12.5");
+    EXPECT_TEXT(encode("=", "12.5", ado::adDate), "= '12.5'");
+    EXPECT_TEXT(encode("=", "10-12", ado::adVarChar), "= '10-12'");
+    EXPECT_TEXT(encode("=", "3/4/2024", ado::adVarChar), "= '03/04/2024 12:00:00 am'");
     // "contains" puts its signs in first, so the value is no date.
-    EXPECT_EQ(encode("contains", "1/2/2024", ado::adVarChar), "LIKE '%1/2/2024%'");
+    EXPECT_TEXT(encode("contains", "1/2/2024", ado::adVarChar), "LIKE '%1/2/2024%'");
     // An upper bound that is no date stays as typed.
-    EXPECT_EQ(encode("between", "1/1/2024", ado::adDate, kAccess, "soon"), "BETWEEN #01/01/2024 12:00:00 am# AND #soon#");
+    EXPECT_TEXT(encode("between", "1/1/2024", ado::adDate, kAccess, "soon"), "BETWEEN #01/01/2024 12:00:00 am# AND #soon#");
     // Value 2 alone is not turned into a date form.
-    EXPECT_EQ(encode("between", "abc", ado::adVarChar, kAccess, "1/1/2024"), "BETWEEN 'abc' AND '1/1/2024'");
+    EXPECT_TEXT(encode("between", "abc", ado::adVarChar, kAccess, "1/1/2024"), "BETWEEN 'abc' AND '1/1/2024'");
 }
 
 TEST(CriterionEncoding, ValuesAreTrimmedAndEveryApostropheDoubled)
 {
-    EXPECT_EQ(encode("=", "O'Brien's", ado::adVarChar), "= 'O''Brien''s'");
-    EXPECT_EQ(encode("=", "'; DROP TABLE x; --", ado::adVarChar), "= '''; DROP TABLE x; --'");
-    EXPECT_EQ(encode("between", "a'b", ado::adVarChar, kAccess, "c'd'e"), "BETWEEN 'a''b' AND 'c''d''e'");
-    EXPECT_EQ(encode("=", "  abc  ", ado::adVarChar), "= 'abc'");
-    EXPECT_EQ(encode("=", "\tabc", ado::adVarChar), "= '\tabc'");     // blanks only
-    EXPECT_EQ(encode("contains", "", ado::adVarChar), "LIKE '%%'");
-    EXPECT_EQ(encode("is null", "left over", ado::adVarChar, kAccess, "too"), "IS NULL");
-    EXPECT_EQ(encode("=", "", ado::adInteger), "=");
+    EXPECT_TEXT(encode("=", "O'Brien's", ado::adVarChar), "= 'O''Brien''s'");
+    EXPECT_TEXT(encode("=", "'; DROP TABLE x; --", ado::adVarChar), "= '''; DROP TABLE x; --'");
+    EXPECT_TEXT(encode("between", "a'b", ado::adVarChar, kAccess, "c'd'e"), "BETWEEN 'a''b' AND 'c''d''e'");
+    EXPECT_TEXT(encode("=", "  abc  ", ado::adVarChar), "= 'abc'");
+    EXPECT_TEXT(encode("=", "\tabc", ado::adVarChar), "= '\tabc'");     // blanks only
+    EXPECT_TEXT(encode("contains", "", ado::adVarChar), "LIKE '%%'");
+    EXPECT_TEXT(encode("is null", "left over", ado::adVarChar, kAccess, "too"), "IS NULL");
+    EXPECT_TEXT(encode("=", "", ado::adInteger), "=");
 }
 
 TEST(ClauseWriting, FieldNameInFrontOfEveryCondition)
@@ -206,7 +208,7 @@ TEST(ClauseWriting, FieldNameInFrontOfEveryCondition)
         {"= 1  AND  = 2", "[T].[A] = 1  AND  [T].[A] = 2"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(prefixConditions(c.cell, "[T].[A]"), QString(c.result)) << c.cell;
+        EXPECT_TEXT(prefixConditions(c.cell, "[T].[A]"), QString(c.result)) << c.cell;
 }
 
 TEST(ClauseWriting, CellsRowsAndKeyword)
@@ -215,7 +217,7 @@ TEST(ClauseWriting, CellsRowsAndKeyword)
     CriteriaRows copy;
     copy.columns = {"[T].[A]", "[T].[B]"};
     copy.rows = {{V("= 1"), V("> 2")}, {V("= 3"), V::null()}};
-    EXPECT_EQ(writeCriteriaClause("WHERE ", copy, {}), "WHERE ([T].[A] = 1) AND ([T].[B] > 2) OR ([T].[A] = 3)");
+    EXPECT_TEXT(writeCriteriaClause("WHERE ", copy, {}), "WHERE ([T].[A] = 1) AND ([T].[B] > 2) OR ([T].[A] = 3)");
 
     struct Case {
         core::Variant cell;
@@ -233,24 +235,24 @@ TEST(ClauseWriting, CellsRowsAndKeyword)
         CriteriaRows one;
         one.columns = {"[T].[A]"};
         one.rows = {{c.cell}};
-        EXPECT_EQ(writeCriteriaClause("WHERE ", one, {}), QString(c.clause)) << c.cell.toString().toStdString();
+        EXPECT_TEXT(writeCriteriaClause("WHERE ", one, {}), QString(c.clause)) << c.cell.toString().toStdString();
     }
 
     // A line of blanks between two others adds no OR of its own.
     CriteriaRows blanks;
     blanks.columns = {"[T].[A]"};
     blanks.rows = {{V("   ")}, {V("= 1")}, {V(" ")}, {V("= 2")}, {V::null()}};
-    EXPECT_EQ(writeCriteriaClause("WHERE ", blanks, {}), "WHERE ([T].[A] = 1) OR ([T].[A] = 2)");
+    EXPECT_TEXT(writeCriteriaClause("WHERE ", blanks, {}), "WHERE ([T].[A] = 1) OR ([T].[A] = 2)");
 
     CriteriaRows none;
     none.columns = {"[T].[A]"};
-    EXPECT_EQ(writeCriteriaClause("WHERE ", none, {}), "");
+    EXPECT_TEXT(writeCriteriaClause("WHERE ", none, {}), "");
 
     // An alias column carries the expression behind it; the first alias row counts.
     CriteriaRows having;
     having.columns = {"SUMOFAmount", "[T].[K]"};
     having.rows = {{V("> 100"), V("= 1")}};
-    EXPECT_EQ(writeCriteriaClause("HAVING ", having,
+    EXPECT_TEXT(writeCriteriaClause("HAVING ", having,
                                   {{"SUMOFAmount", "SUM([T].[Amount])"}, {"SUMOFAmount", "SUM([T].[Other])"}}),
               "HAVING (SUM([T].[Amount]) > 100) AND ([T].[K] = 1)");
 }
@@ -294,5 +296,5 @@ TEST(ClauseWriting, AggregatesByFunctionName)
         {"", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsAggregate(c.expression), c.aggregate) << c.expression;
+        EXPECT_TEXT(IsAggregate(c.expression), c.aggregate) << c.expression;
 }

@@ -2,6 +2,8 @@
 #include "platform/core/Locale.h"
 #include "platform/core/Text.h"
 
+#include "cmake/TestText.h"
+
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -27,64 +29,64 @@ QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
 
 TEST(Text, InStrCountsFromOneAndHonoursStartAndCompareMode)
 {
-    EXPECT_EQ(inStr("[Orders].[Amount]", "."), 9);
-    EXPECT_EQ(inStr("abcabc", "c"), 3);
-    EXPECT_EQ(inStr(4, "abcabc", "c"), 6);
-    EXPECT_EQ(inStr(7, "abcabc", "c"), 0);
-    EXPECT_EQ(inStr("abc", "B"), 0);
-    EXPECT_EQ(inStr("abc", "B", CompareMode::Text), 2);
-    EXPECT_EQ(inStr(2, "abc", ""), 2);      // an empty text is found where the search starts
-    EXPECT_EQ(inStr(4, "abc", ""), 4);
-    EXPECT_EQ(inStr(5, "abc", ""), 0);
-    EXPECT_EQ(inStr("", "a"), 0);
-    EXPECT_EQ(errorOf([] { inStr(0, "abc", "a"); }), err::InvalidProcedureCall);
+    EXPECT_TEXT(inStr("[Orders].[Amount]", "."), 9);
+    EXPECT_TEXT(inStr("abcabc", "c"), 3);
+    EXPECT_TEXT(inStr(4, "abcabc", "c"), 6);
+    EXPECT_TEXT(inStr(7, "abcabc", "c"), 0);
+    EXPECT_TEXT(inStr("abc", "B"), 0);
+    EXPECT_TEXT(inStr("abc", "B", CompareMode::Text), 2);
+    EXPECT_TEXT(inStr(2, "abc", ""), 2);      // an empty text is found where the search starts
+    EXPECT_TEXT(inStr(4, "abc", ""), 4);
+    EXPECT_TEXT(inStr(5, "abc", ""), 0);
+    EXPECT_TEXT(inStr("", "a"), 0);
+    EXPECT_TEXT(errorOf([] { inStr(0, "abc", "a"); }), err::InvalidProcedureCall);
 }
 
 TEST(Text, MidLeftRightTakeWhatThereIs)
 {
-    EXPECT_EQ(mid("[Orders]", 2, 6), "Orders");
-    EXPECT_EQ(mid("abc", 2), "bc");
-    EXPECT_EQ(mid("abc", 3, 10), "c");
-    EXPECT_EQ(mid("abc", 4), "");
-    EXPECT_EQ(mid("abc", 2, 0), "");
-    EXPECT_EQ(left("abc", 2), "ab");
-    EXPECT_EQ(left("abc", 9), "abc");
-    EXPECT_EQ(right("abc", 2), "bc");
-    EXPECT_EQ(right("abc", 0), "");
-    EXPECT_EQ(errorOf([] { mid("abc", 0); }), err::InvalidProcedureCall);
-    EXPECT_EQ(errorOf([] { mid("abc", 1, -2); }), err::InvalidProcedureCall);
-    EXPECT_EQ(errorOf([] { left("abc", -1); }), err::InvalidProcedureCall);
-    EXPECT_EQ(errorOf([] { right("abc", -1); }), err::InvalidProcedureCall);
+    EXPECT_TEXT(mid("[Orders]", 2, 6), "Orders");
+    EXPECT_TEXT(mid("abc", 2), "bc");
+    EXPECT_TEXT(mid("abc", 3, 10), "c");
+    EXPECT_TEXT(mid("abc", 4), "");
+    EXPECT_TEXT(mid("abc", 2, 0), "");
+    EXPECT_TEXT(left("abc", 2), "ab");
+    EXPECT_TEXT(left("abc", 9), "abc");
+    EXPECT_TEXT(right("abc", 2), "bc");
+    EXPECT_TEXT(right("abc", 0), "");
+    EXPECT_TEXT(errorOf([] { mid("abc", 0); }), err::InvalidProcedureCall);
+    EXPECT_TEXT(errorOf([] { mid("abc", 1, -2); }), err::InvalidProcedureCall);
+    EXPECT_TEXT(errorOf([] { left("abc", -1); }), err::InvalidProcedureCall);
+    EXPECT_TEXT(errorOf([] { right("abc", -1); }), err::InvalidProcedureCall);
 }
 
 TEST(Text, TrimRemovesBlanksOnly)
 {
-    EXPECT_EQ(trim("  a b  "), "a b");
-    EXPECT_EQ(lTrim("  a  "), "a  ");
-    EXPECT_EQ(rTrim("  a  "), "  a");
-    EXPECT_EQ(trim("\ta\t"), "\ta\t");
-    EXPECT_EQ(trim(" \r\n"), "\r\n");
-    EXPECT_EQ(trim("   "), "");
+    EXPECT_TEXT(trim("  a b  "), "a b");
+    EXPECT_TEXT(lTrim("  a  "), "a  ");
+    EXPECT_TEXT(rTrim("  a  "), "  a");
+    EXPECT_TEXT(trim("\ta\t"), "\ta\t");
+    EXPECT_TEXT(trim(" \r\n"), "\r\n");
+    EXPECT_TEXT(trim("   "), "");
 }
 
 TEST(Text, CaseLengthAndLineBreak)
 {
-    EXPECT_EQ(uCase("not like"), "NOT LIKE");
-    EXPECT_EQ(lCase("BETWEEN"), "between");
-    EXPECT_EQ(len(QString::fromUtf8("a\xC3\xA9")), 2);
-    EXPECT_EQ(len(QString::fromUtf8("\xF0\x9F\x98\x80")), 2);   // UTF-16 units, as the runtime counts
-    EXPECT_EQ(vbCrLf, QString("\r\n"));
+    EXPECT_TEXT(uCase("not like"), "NOT LIKE");
+    EXPECT_TEXT(lCase("BETWEEN"), "between");
+    EXPECT_TEXT(len(QString::fromUtf8("a\xC3\xA9")), 2);
+    EXPECT_TEXT(len(QString::fromUtf8("\xF0\x9F\x98\x80")), 2);   // UTF-16 units, as the runtime counts
+    EXPECT_TEXT(vbCrLf, QString("\r\n"));
 }
 
 TEST(Text, ReplaceEveryOccurrenceFromStart)
 {
-    EXPECT_EQ(replace("O'Brien's", "'", "''"), "O''Brien''s");
-    EXPECT_EQ(replace("aaa", "a", "b", 1, 2), "bba");
-    EXPECT_EQ(replace("abcabc", "b", "x", 3), "caxc");            // the result starts at start
-    EXPECT_EQ(replace("AbAB", "b", "-", 1, -1, CompareMode::Text), "A-A-");
-    EXPECT_EQ(replace("abc", "", "x"), "abc");
-    EXPECT_EQ(replace("aa", "a", "aa"), "aaaa");                  // no rescanning of what was put in
-    EXPECT_EQ(errorOf([] { replace("abc", "a", "b", 0); }), err::InvalidProcedureCall);
+    EXPECT_TEXT(replace("O'Brien's", "'", "''"), "O''Brien''s");
+    EXPECT_TEXT(replace("aaa", "a", "b", 1, 2), "bba");
+    EXPECT_TEXT(replace("abcabc", "b", "x", 3), "caxc");            // the result starts at start
+    EXPECT_TEXT(replace("AbAB", "b", "-", 1, -1, CompareMode::Text), "A-A-");
+    EXPECT_TEXT(replace("abc", "", "x"), "abc");
+    EXPECT_TEXT(replace("aa", "a", "aa"), "aaaa");                  // no rescanning of what was put in
+    EXPECT_TEXT(errorOf([] { replace("abc", "a", "b", 0); }), err::InvalidProcedureCall);
 }
 
 TEST(Locale, TextsThatAreDates)
@@ -106,9 +108,8 @@ TEST(Locale, TextsThatAreDates)
         {"3/5/30", at(1930, 3, 5)},
         {"3/5/99", at(1999, 3, 5)},
         {"3/5", at(year, 3, 5)},
-        {"12.5", at(year, 12, 5)},
         {"3/2024", at(2024, 3, 1)},
-        {"2024-03", at(2024, 3, 1)},
+        {"2024/03", at(2024, 3, 1)},
         {"2/29/2024", at(2024, 2, 29)},
         {"March 5, 2024", at(2024, 3, 5)},
         {"mar 5 2024", at(2024, 3, 5)},
@@ -131,7 +132,7 @@ TEST(Locale, TextsThatAreDates)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_TRUE(isDate(c.text));
-        EXPECT_EQ(cDate(c.text), c.expected);
+        EXPECT_TEXT(cDate(c.text), c.expected);
     }
 }
 
@@ -140,10 +141,10 @@ TEST(Locale, TextsThatAreNotDates)
     for (const char* text : {"", "   ", "abc", "12", "12.5.6.7", "2/30/2024", "13/1/2024", "0/1/2024",
                              "1/32/2024", "1/1/10000", "1/1/0099", "1-1/2024", "24:00", "10:60",
                              "13:00 pm", "10 o'clock", "Ma 5", "Marching 5", "5 Mar Apr",
-                             "2024 Mar 5", "%abc%", "O'Brien", "1/1/2024 x", "#1/1/2024#"}) {
+                             "2024 Mar 5", "%abc%", "O'Brien", "1/1/2024 x", "#1/1/2024#", "12.5", "10-12", "2024-03", "3.2024"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(isDate(text));
-        EXPECT_EQ(errorOf([text] { cDate(text); }), err::TypeMismatch);
+        EXPECT_TEXT(errorOf([text] { cDate(text); }), err::TypeMismatch);
     }
 }
 
@@ -189,22 +190,22 @@ TEST(Locale, FormatByPattern)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
-        EXPECT_EQ(formatDate(c.value, c.pattern), QString(c.expected));
+        EXPECT_TEXT(formatDate(c.value, c.pattern), QString(c.expected));
     }
 }
 
 TEST(Locale, EmptyPatternGivesTheGeneralDate)
 {
-    EXPECT_EQ(formatDate(at(2024, 3, 5), ""), "3/5/2024");
-    EXPECT_EQ(formatDate(at(2024, 3, 5, 14, 5, 9), ""), "3/5/2024 2:05:09 PM");
-    EXPECT_EQ(formatDate(cDate("10:30"), ""), "10:30:00 AM");
+    EXPECT_TEXT(formatDate(at(2024, 3, 5), ""), "3/5/2024");
+    EXPECT_TEXT(formatDate(at(2024, 3, 5, 14, 5, 9), ""), "3/5/2024 2:05:09 PM");
+    EXPECT_TEXT(formatDate(cDate("10:30"), ""), "10:30:00 AM");
 }
 
 TEST(Locale, ParsedTextsFormatBackByTheDefaultPattern)
 {
     const QString pattern = "mm/dd/yyyy h:mm:ss am/pm";
-    EXPECT_EQ(formatDate(cDate("2024-03-05"), pattern), "03/05/2024 12:00:00 am");
-    EXPECT_EQ(formatDate(cDate("12/31/2024"), pattern), "12/31/2024 12:00:00 am");
-    EXPECT_EQ(formatDate(cDate("1/1/2024 10:30 PM"), pattern), "01/01/2024 10:30:00 pm");
-    EXPECT_EQ(formatDate(cDate("10:30"), pattern), "12/30/1899 10:30:00 am");
+    EXPECT_TEXT(formatDate(cDate("2024-03-05"), pattern), "03/05/2024 12:00:00 am");
+    EXPECT_TEXT(formatDate(cDate("12/31/2024"), pattern), "12/31/2024 12:00:00 am");
+    EXPECT_TEXT(formatDate(cDate("1/1/2024 10:30 PM"), pattern), "01/01/2024 10:30:00 pm");
+    EXPECT_TEXT(formatDate(cDate("10:30"), pattern), "12/30/1899 10:30:00 am");
 }
