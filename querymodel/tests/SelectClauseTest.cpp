@@ -123,6 +123,7 @@ TEST_F(SelectModelTest, GroupedFormWithNothingShownIsBareSelect)
 
 TEST_F(SelectModelTest, NoTableSelectedEmptiesSelectButStillRebuildsGroupBy)
 {
+    kel().bAllowTableSelection = true;   // the control's default
     w.tablesSelected = 0;
     kel().sSelectClause = "SELECT old";
     kel().sGroupByClause = "GROUP BY old";
