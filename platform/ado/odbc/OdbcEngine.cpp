@@ -116,29 +116,28 @@ qint64 octetsOf(DataType t)
     }
 }
 
-int digits2(const QChar* p)
+int digits2(const char* p)
 {
-    const char16_t a = p[0].unicode(), b = p[1].unicode();
-    if (a < '0' || a > '9' || b < '0' || b > '9')
+    if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9')
         return -1;
-    return (a - '0') * 10 + (b - '0');
+    return (p[0] - '0') * 10 + (p[1] - '0');
 }
 
-bool parseTime(const QChar* p, qsizetype n, QTime* out)
+bool parseTime(const char* p, qsizetype n, QTime* out)
 {
-    if (n < 5 || p[2] != u':')
+    if (n < 5 || p[2] != ':')
         return false;
     const int h = digits2(p), m = digits2(p + 3);
     int s = 0, ms = 0;
     qsizetype used = 5;
-    if (n >= 8 && p[5] == u':') {
+    if (n >= 8 && p[5] == ':') {
         s = digits2(p + 6);
         used = 8;
-        if (n > 8 && p[8] == u'.') {
+        if (n > 8 && p[8] == '.') {
             int scale = 100;
             used = 9;
-            while (used < n && p[used] >= u'0' && p[used] <= u'9') {
-                ms += (p[used].unicode() - '0') * scale;
+            while (used < n && p[used] >= '0' && p[used] <= '9') {
+                ms += (p[used] - '0') * scale;
                 scale /= 10;
                 ++used;
             }
@@ -153,19 +152,18 @@ bool parseTime(const QChar* p, qsizetype n, QTime* out)
     return true;
 }
 
-// Dates kept as ISO text in an SQLite file, read as the embedded engine reads them.
-bool parseIsoDate(const QString& text, QDateTime* out)
+// Dates kept as ISO text in an SQLite file, read as the embedded engine reads
+// them: "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.fff]]" (or with "T"), "HH:MM:SS".
+bool parseIsoDate(const char* p, qsizetype n, QDateTime* out)
 {
-    const QChar* p = text.constData();
-    const qsizetype n = text.size();
     QTime time(0, 0);
-    if (n >= 5 && n <= 12 && p[2] == u':') {
+    if (n >= 5 && n <= 12 && p[2] == ':') {
         if (!parseTime(p, n, &time))
             return false;
         *out = QDateTime(QDate(1899, 12, 30), time);
         return true;
     }
-    if (n < 10 || p[4] != u'-' || p[7] != u'-')
+    if (n < 10 || p[4] != '-' || p[7] != '-')
         return false;
     const int y1 = digits2(p), y2 = digits2(p + 2), mo = digits2(p + 5), d = digits2(p + 8);
     if (y1 < 0 || y2 < 0 || mo < 0 || d < 0)
@@ -173,10 +171,33 @@ bool parseIsoDate(const QString& text, QDateTime* out)
     const QDate date(y1 * 100 + y2, mo, d);
     if (!date.isValid())
         return false;
-    if (n > 10 && ((p[10] != u' ' && p[10] != u'T') || !parseTime(p + 11, n - 11, &time)))
+    if (n > 10 && ((p[10] != ' ' && p[10] != 'T') || !parseTime(p + 11, n - 11, &time)))
         return false;
     *out = QDateTime(date, time);
     return true;
+}
+
+// A Boolean kept as a number or a word; Empty when it is neither.
+core::Variant parseBoolean(const char* p, qsizetype n)
+{
+    while (n > 0 && (*p == ' ' || *p == '\t'))
+        ++p, --n;
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\t'))
+        --n;
+    const QByteArray t = QByteArray::fromRawData(p, n);
+    if (t == "1" || t == "-1")
+        return true;
+    if (t == "0")
+        return false;
+    if (t.compare("true", Qt::CaseInsensitive) == 0 || t.compare("yes", Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare("false", Qt::CaseInsensitive) == 0 || t.compare("no", Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (ok)
+        return v != 0.0;
+    return {};
 }
 
 // The type of a column as the SQLite driver declares it, where its own type
@@ -327,6 +348,7 @@ private:
     void readRows(Statement& st, RowSet* out, qint64 maxRecords);
     QString textAt(SQLHSTMT st, SQLUSMALLINT column, int index, bool* isNull);
     QString textOf(SQLHSTMT st, SQLUSMALLINT column) const;
+    bool bytesAt(SQLHSTMT st, SQLUSMALLINT column, const char** data, qsizetype* size);
 
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
@@ -335,6 +357,7 @@ private:
     QString m_source = QStringLiteral("ODBC");
     QStringList m_secrets;
     std::vector<SQLWCHAR> m_buffer = std::vector<SQLWCHAR>(2048);
+    std::vector<char> m_bytes = std::vector<char>(4096);
 };
 
 void OdbcEngine::fail(SQLSMALLINT type, SQLHANDLE handle, Phase phase) const
@@ -475,6 +498,41 @@ QString OdbcEngine::textAt(SQLHSTMT st, SQLUSMALLINT column, int, bool* isNull)
     return out;
 }
 
+// The cell as the driver's narrow text, in m_bytes until the next call; false for Null.
+bool OdbcEngine::bytesAt(SQLHSTMT st, SQLUSMALLINT column, const char** data, qsizetype* size)
+{
+    size_t have = 0;
+    // Some drivers fill the whole buffer offered (strncpy), so the first try
+    // offers little: most cells are short.
+    size_t offer = std::min<size_t>(m_bytes.size(), 128);
+    for (;;) {
+        SQLLEN ind = 0;
+        const size_t room = offer - have;
+        const SQLRETURN rc = SQLGetData(st, column, SQL_C_CHAR, m_bytes.data() + have, SQLLEN(room), &ind);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(rc))
+            fail(SQL_HANDLE_STMT, st, Phase::Statement);
+        if (ind == SQL_NULL_DATA)
+            return false;
+        if (rc == SQL_SUCCESS) {
+            have += ind == SQL_NO_TOTAL ? room - 1 : std::min<size_t>(size_t(ind), room - 1);
+            break;
+        }
+        // Truncated: keep this part (less its terminating zero) and make room for the rest.
+        have += room - 1;
+        const size_t wanted = ind != SQL_NO_TOTAL ? have + size_t(ind) - (room - 1) + 1 : offer * 2;
+        if (wanted > m_bytes.size())
+            m_bytes.resize(wanted);
+        offer = std::max(wanted, offer + 1);
+        if (offer > m_bytes.size())
+            m_bytes.resize(offer);
+    }
+    *data = m_bytes.data();
+    *size = qsizetype(have);
+    return true;
+}
+
 void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
 {
     SQLSMALLINT n = 0;
@@ -534,8 +592,8 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
             Conv conv = convs[size_t(i - 1)];
             // SQLite keeps dates and Booleans as text or numbers as it likes;
             // read them as the embedded engine does.
-            if (m_sqlite && (conv == Conv::Date || conv == Conv::Time || conv == Conv::Boolean))
-                conv = conv == Conv::Boolean ? Conv::Boolean : Conv::Date;
+            if (m_sqlite && conv == Conv::Time)
+                conv = Conv::Date;
             switch (conv) {
             case Conv::Integer: {
                 SQLBIGINT v = 0;
@@ -553,22 +611,13 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
             }
             case Conv::Boolean:
                 if (m_sqlite) {
-                    bool isNull = false;
-                    const QString t = textAt(st.get(), i, 0, &isNull);
-                    if (isNull) {
+                    const char* p = nullptr;
+                    qsizetype len = 0;
+                    if (!bytesAt(st.get(), i, &p, &len)) {
                         row.emplace_back(core::Variant::null());
                     } else {
-                        const QString k = t.trimmed().toLower();
-                        bool ok = false;
-                        const double num = k.toDouble(&ok);
-                        if (ok)
-                            row.emplace_back(num != 0.0);
-                        else if (k == QLatin1String("true") || k == QLatin1String("yes"))
-                            row.emplace_back(true);
-                        else if (k == QLatin1String("false") || k == QLatin1String("no"))
-                            row.emplace_back(false);
-                        else
-                            row.emplace_back(t);
+                        core::Variant v = parseBoolean(p, len);
+                        row.emplace_back(v.isEmpty() ? core::Variant(QString::fromUtf8(p, len)) : v);
                     }
                 } else {
                     unsigned char v = 0;
@@ -579,15 +628,15 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
                 break;
             case Conv::Date:
                 if (m_sqlite) {
-                    bool isNull = false;
-                    const QString t = textAt(st.get(), i, 0, &isNull);
+                    const char* p = nullptr;
+                    qsizetype len = 0;
                     QDateTime d;
-                    if (isNull)
+                    if (!bytesAt(st.get(), i, &p, &len))
                         row.emplace_back(core::Variant::null());
-                    else if (parseIsoDate(t, &d))
+                    else if (parseIsoDate(p, len, &d))
                         row.emplace_back(d);
                     else
-                        row.emplace_back(t);
+                        row.emplace_back(QString::fromUtf8(p, len));
                 } else {
                     SQL_TIMESTAMP_STRUCT v{};
                     r = SQLGetData(st.get(), i, SQL_C_TYPE_TIMESTAMP, &v, sizeof v, &ind);
@@ -609,6 +658,15 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
                 break;
             }
             case Conv::Text: {
+                if (m_sqlite) {
+                    // The SQLite driver hands out the stored UTF-8 as it is;
+                    // its wide text costs a conversion and an allocation more.
+                    const char* p = nullptr;
+                    qsizetype len = 0;
+                    row.emplace_back(bytesAt(st.get(), i, &p, &len) ? core::Variant(QString::fromUtf8(p, len))
+                                                                    : core::Variant::null());
+                    break;
+                }
                 bool isNull = false;
                 QString t = textAt(st.get(), i, 0, &isNull);
                 row.emplace_back(isNull ? core::Variant::null() : core::Variant(t));
