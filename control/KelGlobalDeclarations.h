@@ -9,6 +9,8 @@
 #include <QString>
 #include <memory>
 
+class clsBridge;
+
 // The library's shared module: the state every control instance, window and
 // lookup of one user-interface thread shares. Reached through kel().
 struct KelGlobalDeclarations : SettingsCopy, QueryModelState {
@@ -35,6 +37,15 @@ struct KelGlobalDeclarations : SettingsCopy, QueryModelState {
     std::unique_ptr<core::Collection> colOutputFields;
 
     bool bSkipSavePrompt = false;
+
+    // The event bridge through which the builder window reports to the
+    // controls; created by its first user (sharedBridge()), never released
+    // while the thread's module lives.
+    std::shared_ptr<clsBridge> oclsBridge;
+
+    // Added to every number looked up in the resource string table; nothing
+    // assigns it.
+    qint16 iLanguageBase = 0;
 
     // The shared connection, created unopened by its first user.
     ado::Connection& activeConnection();

@@ -13,7 +13,7 @@ packages=(
   mdbtools mdbtools-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3-openpyxl
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation
 )
 
 missing=()

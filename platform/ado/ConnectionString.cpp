@@ -1,5 +1,7 @@
 #include "ConnectionString.h"
 
+#include <QRegularExpression>
+
 namespace ado {
 
 ConnectionString::ConnectionString(const QString& text)
@@ -68,6 +70,16 @@ QString ConnectionString::braceQuoted(const QString& value)
     QString escaped = value;
     escaped.replace(u'}', QStringLiteral("}}"));
     return u'{' + escaped + u'}';
+}
+
+QString ConnectionString::masked(const QString& text)
+{
+    static const QRegularExpression secret(
+        QStringLiteral("\\b(password|pwd)(\\s*=\\s*)(\\{(?:[^}]|\\}\\})*\\}|\"[^\"]*\"|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    out.replace(secret, QStringLiteral("\\1\\2********"));
+    return out;
 }
 
 } // namespace ado

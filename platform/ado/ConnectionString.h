@@ -26,6 +26,10 @@ public:
     // braces, with a closing brace doubled.
     static QString braceQuoted(const QString& value);
 
+    // Text with the values of every password keyword (Password, PWD) that it
+    // quotes replaced by asterisks, for messages and logs.
+    static QString masked(const QString& text);
+
 private:
     QList<Pair> m_pairs;
 };

@@ -24,7 +24,10 @@ using Row = QList<core::Variant>;
 
 // The result of a statement: column definitions and rows, values as Variants
 // (Null for SQL NULL; dates as QDateTime; whole numbers as qint64; decimals and
-// floating point as double; Booleans as bool; text as QString).
+// floating point as double; Booleans as bool; text as QString). Dates are
+// wall-clock values without a zone: they come with Qt::UTC as their time spec,
+// so that no local-time rule shifts them (and because local-time QDateTimes
+// cost a time-zone lookup each); read them with date() and time().
 struct RowSet {
     QList<ColumnInfo> columns;
     std::vector<Row> rows;

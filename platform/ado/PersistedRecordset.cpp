@@ -332,7 +332,7 @@ core::Variant readCell(Reader& r)
         const QDate date = QDate::fromJulianDay(day);
         if (!date.isValid() || ms >= 86400000u)
             r.damaged(QStringLiteral("a date is out of range"));
-        return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+        return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
     }
     case TagBytes: {
         const quint64 n = r.varint();
@@ -445,9 +445,6 @@ RowSet read(const QString& path)
         if (col.name.isEmpty() || type < 0 || type > 0xFFFF || col.definedSize < 0 || attributes < INT32_MIN
             || attributes > INT32_MAX)
             r.damaged(QStringLiteral("bad column definition"));
-        for (const ColumnInfo& other : out.columns)
-            if (other.name.compare(col.name, Qt::CaseInsensitive) == 0)
-                r.damaged(QStringLiteral("a column name repeats"));
         col.type = DataType(type);
         col.attributes = int(attributes);
         out.columns.append(col);
@@ -456,7 +453,7 @@ RowSet read(const QString& path)
     // Every cell takes at least one byte, which bounds what the counts may claim.
     if (rowCount > quint64(r.left()) / columnCount)
         r.truncated();
-    out.rows.reserve(size_t(rowCount));
+    out.rows.reserve(size_t(qMin<quint64>(rowCount, 1u << 20)));
     for (quint64 i = 0; i < rowCount; ++i) {
         Row row;
         row.reserve(qsizetype(columnCount));

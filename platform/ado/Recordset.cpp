@@ -5,6 +5,7 @@
 #include "RecordStore_p.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <limits>
@@ -127,6 +128,11 @@ struct Recordset::Impl {
     std::shared_ptr<RecordStore> store;        // null while closed
     QList<ColumnInfo> columns;                 // appended, or those of the last Open
     bool columnsFromEarlierOpen = false;
+    // Column positions by case-folded name, so that wide recordsets (a
+    // criteria grid has a column per query field) look names up in constant
+    // time; rebuilt by the next lookup after the columns are replaced.
+    mutable QHash<QString, int> columnIndex;
+    mutable bool columnIndexValid = false;
     bool readOnly = false;
     CursorType cursorType = adOpenForwardOnly;
     LockType lockType = adLockReadOnly;
@@ -278,18 +284,23 @@ core::Variant coerce(const ColumnRule& rule, const core::Variant& v)
         }
         return v.toBool();
     case K::Date: {
-        if (t == QMetaType::QDateTime)
-            return v;
+        // Dates are wall-clock values; they are kept with Qt::UTC so that no
+        // time-zone rule moves them.
+        if (t == QMetaType::QDateTime) {
+            const QDateTime d = q.toDateTime();
+            if (!d.isValid())
+                failTooLongOrWrongType();
+            return d.timeSpec() == Qt::UTC ? v : core::Variant(QDateTime(d.date(), d.time(), Qt::UTC));
+        }
         if (t == QMetaType::QDate)
-            return QDateTime(q.toDate(), QTime(0, 0));
+            return QDateTime(q.toDate(), QTime(0, 0), Qt::UTC);
         if (t == QMetaType::QString) {
             const QString s = q.toString().trimmed();
             QDateTime d = QDateTime::fromString(s, Qt::ISODate);
-            if (!d.isValid()) {
-                const QDate day = QDate::fromString(s, Qt::ISODate);
-                if (day.isValid())
-                    d = QDateTime(day, QTime(0, 0));
-            }
+            if (d.isValid())
+                d = QDateTime(d.date(), d.time(), Qt::UTC);
+            else if (const QDate day = QDate::fromString(s, Qt::ISODate); day.isValid())
+                d = QDateTime(day, QTime(0, 0), Qt::UTC);
             if (!d.isValid())
                 failTooLongOrWrongType();
             return d;
@@ -304,24 +315,34 @@ core::Variant coerce(const ColumnRule& rule, const core::Variant& v)
 
 } // namespace
 
+namespace {
+// A Field taken before its recordset got a new set of columns may point past them.
+const ColumnInfo& columnOf(const QList<ColumnInfo>& columns, int index)
+{
+    if (index < 0 || index >= columns.size())
+        detail::failItemNotFound(recordsetSource());
+    return columns[index];
+}
+} // namespace
+
 QString Field::name() const
 {
-    return m_rs->d->columns.at(m_index).name;
+    return columnOf(m_rs->d->columns, m_index).name;
 }
 
 DataType Field::type() const
 {
-    return m_rs->d->columns.at(m_index).type;
+    return columnOf(m_rs->d->columns, m_index).type;
 }
 
 qint64 Field::definedSize() const
 {
-    return m_rs->d->columns.at(m_index).definedSize;
+    return columnOf(m_rs->d->columns, m_index).definedSize;
 }
 
 int Field::attributes() const
 {
-    return m_rs->d->columns.at(m_index).attributes;
+    return columnOf(m_rs->d->columns, m_index).attributes;
 }
 
 core::Variant Field::value() const
@@ -329,6 +350,7 @@ core::Variant Field::value() const
     const Recordset::Impl& d = *m_rs->d;
     if (!d.store)
         detail::failClosed(recordsetSource());
+    columnOf(d.store->columns, m_index);
     if (d.pos < 0 || d.pos >= d.size())
         detail::failNoCurrentRow();
     const qint64 row = d.rowAt(d.pos);
@@ -342,6 +364,7 @@ void Field::setValue(const core::Variant& v)
     Recordset::Impl& d = *m_rs->d;
     if (!d.store)
         detail::failClosed(recordsetSource());
+    columnOf(d.store->columns, m_index);
     if (d.readOnly)
         detail::failReadOnly();
     if (d.pos < 0 || d.pos >= d.size())
@@ -369,6 +392,7 @@ void Fields::append(const QString& name, DataType type, qint64 definedSize, int 
     if (d.columnsFromEarlierOpen) {
         d.columns.clear();
         d.columnsFromEarlierOpen = false;
+        d.columnIndexValid = false;
     }
     if (name.isEmpty() || definedSize < 0)
         detail::failArguments(recordsetSource());
@@ -376,6 +400,8 @@ void Fields::append(const QString& name, DataType type, qint64 definedSize, int 
         detail::fail(err::ObjectAlreadyInCollection,
                      QStringLiteral("Object is already in collection. Cannot append."), recordsetSource());
     d.columns.append(ColumnInfo{name, type, definedSize, attributes});
+    if (d.columnIndexValid)
+        d.columnIndex.insert(name.toCaseFolded(), int(d.columns.size()) - 1);
 }
 
 Field Fields::item(int index) const
@@ -395,11 +421,14 @@ Field Fields::item(const QString& name) const
 
 int Fields::indexOf(const QString& name) const
 {
-    const QList<ColumnInfo>& cols = m_rs->d->columns;
-    for (int i = 0; i < cols.size(); ++i)
-        if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    const Recordset::Impl& d = *m_rs->d;
+    if (!d.columnIndexValid) {
+        d.columnIndex.clear();
+        for (int i = int(d.columns.size()) - 1; i >= 0; --i)   // the first of equal names wins
+            d.columnIndex.insert(d.columns[i].name.toCaseFolded(), i);
+        d.columnIndexValid = true;
+    }
+    return d.columnIndex.value(name.toCaseFolded(), -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -443,6 +472,7 @@ void Recordset::openRowSet(RowSet&& rows, bool readOnly)
         detail::failOpen(recordsetSource());
     d->columns = rows.columns;
     d->columnsFromEarlierOpen = false;
+    d->columnIndexValid = false;
     d->store = std::make_shared<RecordStore>(std::move(rows.columns), std::move(rows.rows));
     d->store->cursors.push_back(this);
     d->readOnly = readOnly;

@@ -81,6 +81,14 @@ public:
     void close();                                        // 3704 when closed
     ObjectState state() const;
 
+    // AddNew appends a row and makes it current. Its cells hold Null in
+    // columns whose attributes have adFldIsNullable or adFldMayBeNull (not
+    // adFldUnspecified), else the empty value of the type: the empty text, 0,
+    // False (Null for dates and binary columns). Values are written to the row
+    // at once; Update commits nothing more. A deleted row stays current, and
+    // its cells fail with RowDeleted, until the cursor moves; moves, counts and
+    // positions pass over deleted rows. Errors: 3704 closed, 3021 no current
+    // row, CannotUpdate on a read-only recordset.
     void addNew();
     void update();
     void deleteCurrent(AffectEnum affect = adAffectCurrent);

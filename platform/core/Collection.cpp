@@ -17,10 +17,17 @@ namespace {
 
 int Collection::positionOfKey(const QString& key) const
 {
-    for (int i = 0; i < m_items.size(); ++i)
-        if (!m_items[i].key.isEmpty() && m_items[i].key.compare(key, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    if (key.isEmpty())
+        return -1;
+    const auto it = m_keyIndex.constFind(key.toCaseFolded());
+    return it == m_keyIndex.constEnd() ? -1 : int(*it);
+}
+
+void Collection::reindexFrom(qsizetype position)
+{
+    for (qsizetype i = position; i < m_items.size(); ++i)
+        if (!m_items[i].key.isEmpty())
+            m_keyIndex[m_items[i].key.toCaseFolded()] = i;
 }
 
 void Collection::add(const Variant& item, const QString& key, int before, int after)
@@ -41,6 +48,10 @@ void Collection::add(const Variant& item, const QString& key, int before, int af
         at = after;
     }
     m_items.insert(at, Entry{item, key});
+    if (at + 1 < m_items.size())
+        reindexFrom(at);
+    else if (!key.isEmpty())
+        m_keyIndex.insert(key.toCaseFolded(), at);
 }
 
 const Variant& Collection::item(int index) const
@@ -74,7 +85,10 @@ void Collection::remove(int index)
 {
     if (index < 1 || index > m_items.size())
         outOfRange();
+    if (!m_items[index - 1].key.isEmpty())
+        m_keyIndex.remove(m_items[index - 1].key.toCaseFolded());
     m_items.removeAt(index - 1);
+    reindexFrom(index - 1);
 }
 
 void Collection::remove(const QString& key)
@@ -82,12 +96,13 @@ void Collection::remove(const QString& key)
     const int at = positionOfKey(key);
     if (at < 0)
         invalidCall();
-    m_items.removeAt(at);
+    remove(at + 1);
 }
 
 void Collection::clear()
 {
     m_items.clear();
+    m_keyIndex.clear();
 }
 
 QStringList Collection::toStringList() const

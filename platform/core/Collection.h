@@ -36,8 +36,12 @@ private:
         QString key;
     };
     int positionOfKey(const QString& key) const;       // 0-based, -1 when missing
+    void reindexFrom(qsizetype position);
 
     QList<Entry> m_items;
+    // Case-folded key to position, so that keyed lists of thousands of
+    // entries (every column of a query) stay fast to fill and search.
+    QHash<QString, qsizetype> m_keyIndex;
 };
 
 } // namespace core

@@ -32,7 +32,7 @@ public:
 
     // Conversions as the runtime makes them: Empty gives "" / 0 / False;
     // Null gives "" / 0 / False here too, so callers that must tell Null apart
-    // test isNull() first.
+    // test isNull() first. Whole numbers round halves to even, as CLng does.
     QString toString() const;
     qint64 toLongLong() const;
     int toInt() const { return int(toLongLong()); }
@@ -43,7 +43,8 @@ public:
     // The value as Qt holds it; Empty and Null both give an invalid QVariant.
     const QVariant& qvariant() const { return m_value; }
 
-    // Equality of kinds and values (Null equals Null here, unlike SQL).
+    // Equality of kinds and values (Null equals Null here, unlike SQL; a text
+    // never equals a number, numbers of different widths compare as numbers).
     bool operator==(const Variant& other) const;
 
 private:

@@ -244,11 +244,14 @@ private:
     void rewriteTokens();
     void checkCall(int p, const WordKey& k);
     void rewriteConcatenation();
+    void rewriteAdditions();
+    bool isBinarySign(int p) const;
     bool endsOperand(int p) const;
     void applyTops();
 
     QStringView m_s;
     std::vector<Token> m_tokens;
+    int m_begin = 0;               // the statement's first token, after any semicolons before it
     int m_end = 0;                 // tokens from here on follow the statement's end
     std::vector<int> m_sig;        // indices of the tokens that are not blanks or comments
     std::vector<int> m_match;      // for each significant "(" or ")", its partner
@@ -306,26 +309,41 @@ QString Rewriter::render(int from, int to) const
 
 QString Rewriter::run()
 {
-    // One statement: a semicolon may end it, but nothing may follow.
+    // One statement: semicolons may stand before it and end it, but no
+    // second statement may follow.
     m_end = int(m_tokens.size());
+    int begin = 0;
+    bool content = false;
     for (int i = 0; i < int(m_tokens.size()); ++i) {
-        if (m_tokens[size_t(i)].kind != Tok::Semicolon)
+        const Tok k = m_tokens[size_t(i)].kind;
+        if (k == Tok::Space || k == Tok::Comment)
             continue;
+        if (k != Tok::Semicolon) {
+            content = true;
+            continue;
+        }
+        if (!content) {
+            begin = i + 1;
+            continue;
+        }
         for (int j = i + 1; j < int(m_tokens.size()); ++j) {
-            const Tok k = m_tokens[size_t(j)].kind;
-            if (k != Tok::Space && k != Tok::Comment && k != Tok::Semicolon)
+            const Tok after = m_tokens[size_t(j)].kind;
+            if (after != Tok::Space && after != Tok::Comment && after != Tok::Semicolon)
                 reject(QStringLiteral("Characters found after end of SQL statement: only one statement can run at a time."));
         }
         m_end = i;
         break;
     }
-    for (int i = 0; i < m_end; ++i) {
+    m_begin = begin;
+    for (int i = begin; i < m_end; ++i) {
         const Tok k = m_tokens[size_t(i)].kind;
         if (k != Tok::Space && k != Tok::Comment)
             m_sig.push_back(i);
     }
+    const qsizetype textBegin = m_begin < int(m_tokens.size()) ? m_tokens[size_t(m_begin)].pos : m_s.size();
+    const qsizetype textEnd = m_end < int(m_tokens.size()) ? m_tokens[size_t(m_end)].pos : m_s.size();
     if (m_sig.empty())
-        return m_s.toString();
+        return m_s.mid(textBegin, textEnd - textBegin).toString();
 
     // Only queries and the statements around them are Jet SQL; the rest
     // (the data layer's own table definitions) passes unchanged.
@@ -333,7 +351,7 @@ QString Rewriter::run()
                      || isWord(0, "DELETE") || isPunct(0, u'(')
                      || (isWord(0, "CREATE") && (isWord(1, "VIEW") || isWord(2, "VIEW")));
     if (!jet)
-        return m_s.left(m_end == int(m_tokens.size()) ? m_s.size() : m_tokens[size_t(m_end)].pos).toString();
+        return m_s.mid(textBegin, textEnd - textBegin).toString();
 
     m_match.assign(m_sig.size(), -1);
     std::vector<int> open;
@@ -355,9 +373,10 @@ QString Rewriter::run()
     m_removed.assign(m_sig.size(), 0);
     findTops();
     rewriteTokens();
+    rewriteAdditions();
     rewriteConcatenation();
     applyTops();
-    return render(0, m_end - 1);
+    return render(m_begin, m_end - 1);
 }
 
 // TOP n [PERCENT] after SELECT [DISTINCT]: SQLite writes the limit at the end
@@ -531,6 +550,86 @@ bool Rewriter::endsOperand(int p) const
     }
     default:
         return false;
+    }
+}
+
+// A + or - that stands between two values (not a sign in front of one).
+bool Rewriter::isBinarySign(int p) const
+{
+    if (!(isPunct(p, u'+') || isPunct(p, u'-')) || p == 0 || m_removed[size_t(p - 1)])
+        return false;
+    switch (kind(p - 1)) {
+    case Tok::Bracket:
+    case Tok::SQuote:
+    case Tok::DQuote:
+    case Tok::Number:
+    case Tok::Date:
+        return true;
+    case Tok::Punct:
+        return isPunct(p - 1, u')');
+    case Tok::Word: {
+        const std::string_view v = key(p - 1).view();
+        return !isKeyword(v) || isValueKeyword(v);
+    }
+    default:
+        return false;
+    }
+}
+
+// Jet's + joins two texts and adds numbers; + and - also count with dates,
+// which are text here. Each chain a + b - c becomes nested calls,
+// jet_sub(jet_add(a, b), c), keeping Jet's order from the left.
+void Rewriter::rewriteAdditions()
+{
+    const int n = int(m_sig.size());
+    std::vector<char> done(size_t(n), 0);
+    auto endsTerm = [&](int j) { return endsOperand(j) || isPunct(j, u'&'); };
+    for (int p = 0; p < n; ++p) {
+        if (done[size_t(p)] || !isBinarySign(p))
+            continue;
+        int start = p;
+        for (int j = p - 1; j >= 0; --j) {
+            if (isPunct(j, u')')) {
+                j = m_match[size_t(j)];
+                start = j;
+                continue;
+            }
+            if (endsTerm(j) || (kind(j) == Tok::Punct && text(j) == u"||"))
+                break;
+            start = j;
+        }
+        std::vector<int> signs;
+        int last = start;
+        for (int j = start; j < n; ++j) {
+            if (isPunct(j, u'(')) {
+                j = m_match[size_t(j)];
+                last = j;
+                continue;
+            }
+            if (j > start && (endsTerm(j) || (kind(j) == Tok::Punct && text(j) == u"||")))
+                break;
+            if (j > start && isBinarySign(j)) {
+                if (!signs.empty() && signs.back() == last)
+                    break;   // two signs in a row: the second belongs to the value after it
+                signs.push_back(j);
+            }
+            last = j;
+        }
+        if (signs.empty() || signs.back() == last)
+            continue;   // a sign without a value after it: SQLite reports it
+        QString prefix;
+        for (auto it = signs.rbegin(); it != signs.rend(); ++it)
+            prefix += isPunct(*it, u'+') ? QStringLiteral("jet_add(") : QStringLiteral("jet_sub(");
+        edit(start).before.prepend(prefix);
+        for (size_t k = 0; k < signs.size(); ++k) {
+            const int sign = signs[k];
+            done[size_t(sign)] = 1;
+            Edit& e = edit(sign);
+            e.replaced = true;
+            e.text = QStringLiteral(",");
+            const int termEnd = k + 1 < signs.size() ? signs[k + 1] - 1 : last;
+            edit(termEnd).after.append(QLatin1Char(')'));
+        }
     }
 }
 

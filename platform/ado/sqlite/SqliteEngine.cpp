@@ -186,7 +186,7 @@ bool parseDate(const char* p, int n, QDateTime* out)
     if (n >= 5 && n <= 12 && p[2] == ':') {
         if (!parseTime(p, n, &time))
             return false;
-        *out = QDateTime(QDate(1899, 12, 30), time);   // the runtime's day zero
+        *out = QDateTime(QDate(1899, 12, 30), time, Qt::UTC);   // the runtime's day zero
         return true;
     }
     if (n < 10 || p[4] != '-' || p[7] != '-')
@@ -201,7 +201,7 @@ bool parseDate(const char* p, int n, QDateTime* out)
         if ((p[10] != ' ' && p[10] != 'T') || !parseTime(p + 11, n - 11, &time))
             return false;
     }
-    *out = QDateTime(date, time);
+    *out = QDateTime(date, time, Qt::UTC);
     return true;
 }
 
@@ -371,7 +371,7 @@ std::unique_ptr<SqliteEngine> SqliteEngine::openFile(const QString& path, int co
             fail(err::ProviderError, QStringLiteral("Unrecognized database format '%1'.").arg(path));
     }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
@@ -380,10 +380,13 @@ std::unique_ptr<SqliteEngine> SqliteEngine::openFile(const QString& path, int co
     std::unique_ptr<SqliteEngine> engine(new SqliteEngine(db, connectTimeout > 0 ? connectTimeout * 1000 : 0));
     // Reading the schema proves the rest of the file is a database too.
     char* message = nullptr;
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : "unknown error");
+    const int probe = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message);
+    if (probe != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(probe));
         sqlite3_free(message);
-        fail(err::ProviderError, QStringLiteral("Unrecognized database format '%1' (%2).").arg(path, text));
+        if ((probe & 0xFF) == SQLITE_NOTADB || (probe & 0xFF) == SQLITE_CORRUPT)
+            fail(err::ProviderError, QStringLiteral("Unrecognized database format '%1' (%2).").arg(path, text));
+        fail(err::ProviderError, QStringLiteral("The file '%1' cannot be opened: %2.").arg(path, text));
     }
     jet::registerFunctions(db);
     return engine;
@@ -392,7 +395,7 @@ std::unique_ptr<SqliteEngine> SqliteEngine::openFile(const QString& path, int co
 std::unique_ptr<SqliteEngine> SqliteEngine::openMemory()
 {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY,
+    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
@@ -409,13 +412,20 @@ namespace {
 void prepareOne(sqlite3* db, const QString& sql, Statement* stmt)
 {
     const QByteArray utf8 = jet::toSqlite(sql).toUtf8();
+    const char* const end = utf8.constData() + utf8.size();
+    const char* start = utf8.constData();
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), stmt->out(), &tail);
-    if (rc != SQLITE_OK)
-        fail(err::StatementRejected, lastError(db));
+    for (;;) {
+        const int rc = sqlite3_prepare_v2(db, start, int(end - start), stmt->out(), &tail);
+        if (rc != SQLITE_OK)
+            fail(err::StatementRejected, lastError(db));
+        if (stmt->get() || !tail || tail <= start || onlyFiller(tail, end))
+            break;
+        start = tail;   // an empty statement (a lone ";") before the real one
+    }
     if (!stmt->get())
         fail(err::StatementRejected, QStringLiteral("The statement is empty."));
-    if (tail && !onlyFiller(tail, utf8.constData() + utf8.size()))
+    if (tail && !onlyFiller(tail, end))
         fail(err::StatementRejected,
              QStringLiteral("Characters found after end of SQL statement: only one statement can run at a time."));
 }

@@ -5,6 +5,8 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/sqlite/SqliteEngine.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -112,7 +114,9 @@ TEST_F(ConnectionTest, BadFilesFailCleanlyAndStayAsTheyWere)
     header.append(QByteArray(4096, '\xff'));
     writeBytes(damaged, header);
 
-    for (const QString& file : {missing, text, empty, damaged}) {
+    const QString folder = dir.filePath("folder.db");
+    QDir().mkdir(folder);
+    for (const QString& file : {missing, text, empty, damaged, folder}) {
         SCOPED_TRACE(file.toStdString());
         const QByteArray before = fileBytes(file);
         const bool existed = QFileInfo::exists(file);
@@ -126,6 +130,25 @@ TEST_F(ConnectionTest, BadFilesFailCleanlyAndStayAsTheyWere)
         EXPECT_EQ(fileBytes(file), before);
         EXPECT_FALSE(QFileInfo::exists(file + "-journal"));
     }
+}
+
+TEST_F(ConnectionTest, ALockedDatabaseFailsInsteadOfWaiting)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; DELETE FROM Orders;", nullptr, nullptr, nullptr), SQLITE_OK);
+    QElapsedTimer clock;
+    clock.start();
+    ConnectionPtr c = Connection::create();
+    c->setConnectionTimeout(0);   // SQLite's default: no waiting at all
+    const core::RuntimeError e = errorOf([&] { c->open(accessString(path)); });
+    EXPECT_EQ(e.number(), err::ProviderError);
+    EXPECT_TRUE(e.description().contains("locked")) << e.description();
+    EXPECT_LT(clock.elapsed(), 5000);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    c->open(accessString(path));
+    EXPECT_EQ(run(c, "SELECT * FROM Orders")->recordCount(), 2);
 }
 
 TEST_F(ConnectionTest, UnreadableFile)
@@ -157,6 +180,9 @@ TEST_F(ConnectionTest, RejectedStatementsAndOneStatementAtATime)
         {"SELECT Id FROM Orders; -- the end\n", false},
         {"SELECT Id FROM Orders ; ; /* done */ ", false},
         {"SELECT Id FROM Orders /* unclosed", false},
+        {"; SELECT Id FROM Orders", false},
+        {";", true},
+        {"-- only a comment", true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.sql);
@@ -205,9 +231,9 @@ TEST_F(ConnectionTest, TypesSizesAndValuesFromTheDeclaredTypes)
     EXPECT_EQ(rs->value("Amount").qvariant().typeId(), QMetaType::Double);
     EXPECT_DOUBLE_EQ(rs->value("Amount").toDouble(), 12.5);
     EXPECT_EQ(rs->value("Ordered").qvariant().typeId(), QMetaType::QDateTime);
-    EXPECT_EQ(rs->value("Ordered").toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
-    EXPECT_EQ(rs->value("Stamp").toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
-    EXPECT_EQ(rs->value("Day").toDateTime(), QDateTime(QDate(2024, 12, 31), QTime(0, 0)));
+    EXPECT_EQ(rs->value("Ordered").toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), Qt::UTC));
+    EXPECT_EQ(rs->value("Stamp").toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    EXPECT_EQ(rs->value("Day").toDateTime(), QDateTime(QDate(2024, 12, 31), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(rs->value("At").toDateTime().time(), QTime(13, 14, 15));
     EXPECT_EQ(rs->value("Shipped").qvariant().typeId(), QMetaType::Bool);
     EXPECT_TRUE(rs->value("Shipped").toBool());

@@ -1,6 +1,7 @@
 // Save to and Open from a file: the round trip, and files that are not ours.
 #include "TestSupport.h"
 
+#include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 
 #include <QFileInfo>
@@ -117,6 +118,24 @@ TEST_F(PersistTest, RoundTripKeepsColumnsRowsAndNull)
     other->fields().append("Unrelated", adInteger);
     other->open(file);
     EXPECT_EQ(other->fields().count(), 7);
+}
+
+TEST_F(PersistTest, AStatementResultWithRepeatedNamesReadsBack)
+{
+    makeDatabase(dir.filePath("db.sqlite"), "CREATE TABLE A (Id INTEGER, Name TEXT); INSERT INTO A VALUES (1, 'x');");
+    ConnectionPtr c = Connection::create();
+    c->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("db.sqlite"));
+    RecordsetPtr rs = Recordset::create();
+    rs->open("SELECT a.Id, b.Id, a.Name FROM A a, A b", c, adOpenStatic, adLockReadOnly);
+    const QString file = dir.filePath("results.dat");
+    rs->save(file);
+    RecordsetPtr back = Recordset::create();
+    back->open(file);
+    ASSERT_EQ(back->fields().count(), 3);
+    EXPECT_EQ(back->field(1).name(), "Id");
+    EXPECT_EQ(back->field(0).type(), adInteger);
+    EXPECT_EQ(back->value("Name").toString(), "x");
+    EXPECT_EQ(back->lockType(), adLockBatchOptimistic);
 }
 
 TEST_F(PersistTest, EmptyRecordsetAndSaveRules)

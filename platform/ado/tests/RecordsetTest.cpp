@@ -180,7 +180,7 @@ TEST(RecordsetCells, ValuesAreConvertedToTheColumnType)
     rs->setValue("Visable", "False");
     EXPECT_FALSE(rs->value("Visable").toBool());
     rs->setValue("When", "2024-03-05 10:20:30");
-    EXPECT_EQ(rs->value("When").toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
+    EXPECT_EQ(rs->value("When").toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), Qt::UTC));
 }
 
 TEST(RecordsetNavigation, EmptyRecordsetAndTheEnds)

@@ -1,0 +1,111 @@
+#include "control/OpenDatabaseConnection.h"
+
+#include "control/KelGlobalDeclarations.h"
+#include "platform/ado/ConnectionString.h"
+#include "platform/core/ErrorInfo.h"
+
+#include <array>
+#include <functional>
+
+namespace {
+
+constexpr qint64 ProviderNotSupported = -2147221491;   // object-defined error base + 13
+
+// A password must not reach the user or a log through an error text that
+// happens to quote it or the connection string that holds it.
+QString maskSecrets(QString text, const QString& connectionString, const QString& password)
+{
+    text = ado::ConnectionString::masked(text);
+    for (const QString& secret : {password, ado::ConnectionString(connectionString).value(QStringLiteral("Password")),
+                                  ado::ConnectionString(connectionString).value(QStringLiteral("PWD"))}) {
+        if (secret.size() >= 3)
+            text.replace(secret, QStringLiteral("********"));
+    }
+    return text;
+}
+
+} // namespace
+
+QString DetectDatabaseProvider(const QString& connectionString)
+{
+    struct Rule {
+        const char16_t* text;
+        const char* kind;
+    };
+    static constexpr std::array<Rule, 5> rules{{
+        {u"SQL Server", "SQL Server"},
+        {u"SQLOLEDB", "SQL Server"},
+        {u"Provider=Microsoft.Jet", "MS Access"},
+        {u"MS Access", "MS Access"},
+        {u"Microsoft Excel Driver", "MS Excel"},
+    }};
+    for (const Rule& rule : rules)
+        if (connectionString.contains(QStringView(rule.text), Qt::CaseInsensitive))
+            return QString::fromLatin1(rule.kind);
+    return {};
+}
+
+core::Collection OpenDatabaseConnection(const QString& connectionString, const qint64& connectTimeout,
+                                        const qint64& commandTimeout, const QString& userName,
+                                        const QString& password)
+{
+    KelGlobalDeclarations& g = kel();
+    core::Collection errors;
+
+    g.lConnectTimeout = connectTimeout;
+    g.lCommandTimeout = commandTimeout;
+    g.sConnectionString = connectionString;
+    g.sPassword = password;
+    g.sUserName = userName;
+
+    g.sDatabaseProvider = DetectDatabaseProvider(g.sConnectionString);
+    if (!g.sDatabaseProvider.isEmpty()) {
+        g.vQuotePrefix = QStringLiteral("[");
+        g.vQuoteSuffix = QStringLiteral("]");
+    }
+
+    // Each step may meet a connection that an earlier call left open: the
+    // platform then refuses with 3705, and the connection is closed and the
+    // same step tried again.
+    const std::function<void()> steps[] = {
+        [&] {
+            if (g.sDatabaseProvider.isEmpty())
+                throw core::RuntimeError(ProviderNotSupported, QStringLiteral("Database Provider not supported"),
+                                         QStringLiteral("Provider Property"));
+        },
+        [&] { g.activeConnection().setConnectionTimeout(int(connectTimeout)); },
+        [&] { g.activeConnection().setCommandTimeout(int(commandTimeout)); },
+        [&] { g.activeConnection().setConnectionString(g.sConnectionString); },
+        [&] {
+            if (!g.sPassword.isEmpty() || !g.sUserName.isEmpty())
+                g.activeConnection().open(QString(), g.sUserName, g.sPassword, -1);
+            else
+                g.activeConnection().open(QString(), QString(), QString(), -1);
+        },
+        [&] { g.rsSchemaTables = g.activeConnection().openSchema(ado::adSchemaTables); },
+    };
+
+    for (const auto& step : steps) {
+        bool retried = false;
+        for (;;) {
+            try {
+                step();
+                break;
+            } catch (const core::RuntimeError& e) {
+                if (e.number() == ado::err::ObjectOpen && !retried) {
+                    retried = true;
+                    try {
+                        g.activeConnection().close();
+                    } catch (const core::RuntimeError&) {
+                    }
+                    continue;
+                }
+                errors.add(maskSecrets(e.description(), g.sConnectionString, g.sPassword));
+                errors.add(e.number());
+                errors.add(e.source());
+                return errors;
+            }
+        }
+    }
+    return errors;
+}

@@ -1,0 +1,402 @@
+#include "control/Tessera.h"
+
+#include "control/ConnectionStringSeal.h"
+#include "control/KelGlobalDeclarations.h"
+#include "control/TesseraIdentifiers.h"
+#include "control/clsBridge.h"
+#include "platform/automation/Coerce.h"
+#include "platform/automation/PropertyBag.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+const QUuid Tessera::kClassId = tessera::kClassId;
+const QUuid Tessera::kPropertyPageId = tessera::kConnectionPageId;
+
+namespace {
+
+const QString kDefaultCaption = QStringLiteral("BrennicDevelopment Tessera V1.2");
+const QString kDefaultDateFormat = QStringLiteral("mm/dd/yyyy h:mm:ss am/pm");
+constexpr qint32 kDefaultTimeout = 60;
+constexpr quint32 kDefaultLabelBackColor = 0x808080;
+constexpr quint32 kDefaultLabelForeColor = 0x80000005;   // the system colour for window backgrounds
+constexpr int kWidthTwips = 1110;
+constexpr int kHeightTwips = 900;
+
+// A bag entry converted to the property's type; false when it cannot be,
+// and the property then stays as it was.
+template <typename T>
+bool readEntry(const automation::PropertyBag& bag, const char* key, const QVariant& defaultValue, T* out)
+{
+    QVariant v = bag.read(QLatin1String(key), defaultValue);
+    if (!automation::coerce(v, QMetaType::fromType<T>()) || v.metaType() != QMetaType::fromType<T>())
+        return false;
+    *out = v.value<T>();
+    return true;
+}
+
+int twipsPerPixel(const QWidget* w)
+{
+    const int dpi = w->logicalDpiX();
+    return dpi > 0 ? 1440 / dpi : 15;
+}
+
+} // namespace
+
+Tessera::Tessera(QWidget* parent)
+    : automation::Control(parent)
+{
+    // Event arguments are found by their type's name when they reach a sink.
+    qRegisterMetaType<ado::RecordsetPtr>();
+    // The surface only shows what the control is; it takes no input.
+    setEnabled(false);
+    holdFixedSize();
+}
+
+Tessera::~Tessera()
+{
+    detachBridge();
+}
+
+// ---- the container's notifications ----
+
+void Tessera::initProperties()
+{
+    // Stored directly: a new instance reports no changes.
+    m_dateFormat = kDefaultDateFormat;
+    m_connectionString.clear();
+    m_commandType.clear();
+    m_commandTimeout = kDefaultTimeout;
+    m_connectionTimeout = kDefaultTimeout;
+    m_labelBackColor = kDefaultLabelBackColor;
+    m_labelForeColor = kDefaultLabelForeColor;
+    m_allowTableSelection = true;
+    m_allowJoinCreation = true;
+    m_allowFieldSelection = true;
+    m_showQueryResults = true;
+    m_allowValueSearch = true;
+    m_createQueryRecordset = true;
+    try {
+        m_runTimeControlIcon = automation::Picture::load(QString());
+    } catch (...) {
+    }
+    m_runTimeControlCaption = kDefaultCaption;
+    m_labelFont = ambientFont();
+    m_allowGroupByOption = true;
+    m_allowOrderByOption = true;
+    m_allowCalcFieldOption = true;
+    m_allowAndOrOverride = false;
+    m_allowExcelExport = true;
+    m_allowSaveDeleteQuery = true;
+    m_allowSQLReset = true;
+    m_allowCreateView = false;
+    m_modalForm = false;
+    m_disableDefaultExportToExcel = false;
+}
+
+void Tessera::readProperties(const automation::PropertyBag& bag)
+{
+    const QVariant one(qint32(1));
+    const QVariant zero(qint32(0));
+    // Every entry in the order of the property table; an entry that cannot
+    // be read or converted leaves its property as it was.
+    QString connection;
+    if (readEntry(bag, "OrvConnectionString", QString(), &connection)) {
+        try {
+            m_connectionString = unsealConnectionStringPasswords(connection);
+        } catch (...) {
+            // sealed by another user or with another key: not readable here
+        }
+    }
+    readEntry(bag, "OrvCommandType", QString(), &m_commandType);
+    readEntry(bag, "OrvCommandTimeout", QVariant(kDefaultTimeout), &m_commandTimeout);
+    readEntry(bag, "OrvTableString", QString(), &m_tableString);
+    readEntry(bag, "ConnectionTimeout", QVariant(kDefaultTimeout), &m_connectionTimeout);
+    readEntry(bag, "OrvLabelBackColor", QVariant(kDefaultLabelBackColor), &m_labelBackColor);
+    readEntry(bag, "OrvLabelForeColor", QVariant(kDefaultLabelForeColor), &m_labelForeColor);
+    readEntry(bag, "OrvAllowTableSelection", one, &m_allowTableSelection);
+    readEntry(bag, "OrvAllowJoinCreation", one, &m_allowJoinCreation);
+    readEntry(bag, "OrvAllowFieldSelection", one, &m_allowFieldSelection);
+    readEntry(bag, "OrvShowQueryResults", one, &m_showQueryResults);
+    readEntry(bag, "OrvAllowValueSearch", one, &m_allowValueSearch);
+    readEntry(bag, "OrvCreateQueryRecordset", one, &m_createQueryRecordset);
+    readEntry(bag, "OrvRunTimeControlIcon", QVariant(), &m_runTimeControlIcon);
+    readEntry(bag, "OrvRunTimeControlCaption", kDefaultCaption, &m_runTimeControlCaption);
+    readEntry(bag, "OrvLabelFont", QVariant::fromValue(ambientFont()), &m_labelFont);
+    readEntry(bag, "OrvAllowGroupByOption", one, &m_allowGroupByOption);
+    readEntry(bag, "OrvAllowOrderByOption", one, &m_allowOrderByOption);
+    readEntry(bag, "OrvAllowCalcFieldOption", one, &m_allowCalcFieldOption);
+    readEntry(bag, "OrvAllowAndOrOverride", zero, &m_allowAndOrOverride);
+    readEntry(bag, "OrvAllowExcelExport", one, &m_allowExcelExport);
+    readEntry(bag, "OrvAllowSaveDeleteQuery", one, &m_allowSaveDeleteQuery);
+    readEntry(bag, "OrvAllowSQLReset", one, &m_allowSQLReset);
+    readEntry(bag, "OrvAllowCreateView", zero, &m_allowCreateView);
+    readEntry(bag, "OrvModalForm", zero, &m_modalForm);
+    readEntry(bag, "OrvDateFormat", kDefaultDateFormat, &m_dateFormat);
+    readEntry(bag, "OrvDisableDefaultExportToExcel", zero, &m_disableDefaultExportToExcel);
+    copySettings();
+}
+
+void Tessera::writeProperties(automation::PropertyBag& bag)
+{
+    const QVariant one(qint32(1));
+    const QVariant zero(qint32(0));
+    auto write = [&](const char* key, const QVariant& value, const QVariant& defaultValue) {
+        try {
+            bag.write(QLatin1String(key), value, defaultValue);
+        } catch (...) {
+        }
+    };
+    QString connection;
+    try {
+        // A password never reaches the bag in the clear.
+        connection = sealConnectionStringPasswords(m_connectionString);
+        write("OrvConnectionString", connection, QString());
+    } catch (...) {
+    }
+    write("OrvCommandType", m_commandType, QString());
+    write("OrvCommandTimeout", m_commandTimeout, kDefaultTimeout);
+    write("OrvTableString", m_tableString, QString());
+    write("ConnectionTimeout", m_connectionTimeout, kDefaultTimeout);
+    write("OrvLabelBackColor", m_labelBackColor, kDefaultLabelBackColor);
+    write("OrvLabelForeColor", m_labelForeColor, kDefaultLabelForeColor);
+    write("OrvAllowTableSelection", m_allowTableSelection, one);
+    write("OrvAllowJoinCreation", m_allowJoinCreation, one);
+    write("OrvAllowFieldSelection", m_allowFieldSelection, one);
+    write("OrvShowQueryResults", m_showQueryResults, one);
+    write("OrvAllowValueSearch", m_allowValueSearch, one);
+    write("OrvCreateQueryRecordset", m_createQueryRecordset, one);
+    write("OrvRunTimeControlIcon", QVariant::fromValue(m_runTimeControlIcon), QVariant());
+    write("OrvRunTimeControlCaption", m_runTimeControlCaption, kDefaultCaption);
+    write("OrvLabelFont", QVariant::fromValue(m_labelFont), QVariant::fromValue(ambientFont()));
+    write("OrvAllowGroupByOption", m_allowGroupByOption, one);
+    write("OrvAllowOrderByOption", m_allowOrderByOption, one);
+    write("OrvAllowCalcFieldOption", m_allowCalcFieldOption, one);
+    write("OrvAllowAndOrOverride", m_allowAndOrOverride, zero);
+    write("OrvAllowExcelExport", m_allowExcelExport, one);
+    write("OrvAllowSaveDeleteQuery", m_allowSaveDeleteQuery, one);
+    write("OrvAllowSQLReset", m_allowSQLReset, one);
+    write("OrvAllowCreateView", m_allowCreateView, zero);
+    write("OrvModalForm", m_modalForm, zero);
+    write("OrvDateFormat", m_dateFormat, kDefaultDateFormat);
+    write("OrvDisableDefaultExportToExcel", m_disableDefaultExportToExcel, zero);
+}
+
+void Tessera::terminate()
+{
+    detachBridge();
+}
+
+void Tessera::copySettings() const
+{
+    KelGlobalDeclarations& k = kel();
+    k.sDateFormat = m_dateFormat;
+    k.bAllowCreateView = m_allowCreateView;
+    k.lLabelBackColor = m_labelBackColor;
+    k.lLabelForeColor = m_labelForeColor;
+    k.bAllowSQLReset = m_allowSQLReset;
+    k.bAllowTableSelection = m_allowTableSelection;
+    k.bAllowJoinCreation = m_allowJoinCreation;
+    k.bAllowFieldSelection = m_allowFieldSelection;
+    k.bAllowSaveDeleteQuery = m_allowSaveDeleteQuery;
+    k.bShowQueryResults = m_showQueryResults;
+    k.bAllowValueSearch = m_allowValueSearch;
+    k.bCreateQueryRecordset = m_createQueryRecordset;
+    k.bAllowSQLEdit = false;
+    k.bAllowGroupByOption = m_allowGroupByOption;
+    k.bAllowOrderByOption = m_allowOrderByOption;
+    k.bAllowCalcFieldOption = m_allowCalcFieldOption;
+    k.bAllowExcelExport = m_allowExcelExport;
+    k.bDisableDefaultExportToExcel = m_disableDefaultExportToExcel;
+    k.oRunTimeControlIcon = m_runTimeControlIcon;
+    k.sRunTimeControlCaption = m_runTimeControlCaption;
+    k.oLabelFont = m_labelFont;
+}
+
+// ---- the bridge ----
+
+void Tessera::attachBridge()
+{
+    clsBridge* bridge = &sharedBridge();
+    if (oclsBridge2 == bridge)
+        return;
+    detachBridge();
+    oclsBridge2 = bridge;
+    m_bridgeConnections = {
+        connect(bridge, &clsBridge::QueryComplete, this, &Tessera::oclsBridge2_QueryComplete, Qt::DirectConnection),
+        connect(bridge, &clsBridge::SaveQuery, this, &Tessera::oclsBridge2_SaveQuery, Qt::DirectConnection),
+        connect(bridge, &clsBridge::DeleteQuery, this, &Tessera::oclsBridge2_DeleteQuery, Qt::DirectConnection),
+        connect(bridge, &clsBridge::OrvClosed, this, &Tessera::oclsBridge2_OrvClosed, Qt::DirectConnection),
+        connect(bridge, &clsBridge::UserViewCreated, this, &Tessera::oclsBridge2_UserViewCreated, Qt::DirectConnection),
+        connect(bridge, &clsBridge::ExportToExcel, this, &Tessera::oclsBridge2_ExportToExcel, Qt::DirectConnection),
+    };
+}
+
+void Tessera::detachBridge()
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_bridgeConnections))
+        disconnect(c);
+    m_bridgeConnections.clear();
+    oclsBridge2.clear();
+}
+
+void Tessera::oclsBridge2_QueryComplete(qint32& QueryErrorNumber, QString& QueryError, QString& SQL,
+                                        ado::RecordsetPtr& QueryResults, ado::RecordsetPtr&, ado::RecordsetPtr&)
+{
+    emit QueryExecuted(QueryErrorNumber, QueryError, SQL, QueryResults);
+}
+
+void Tessera::oclsBridge2_SaveQuery(QString& QueryName)
+{
+    emit QuerySaved(QueryName);
+}
+
+void Tessera::oclsBridge2_DeleteQuery(QString& QueryName)
+{
+    emit QueryDeleted(QueryName);
+}
+
+void Tessera::oclsBridge2_OrvClosed(QString& QueryLoadError)
+{
+    emit OrvUnloaded(QueryLoadError);
+}
+
+void Tessera::oclsBridge2_UserViewCreated(QString& ViewName, QString& Action)
+{
+    emit UserCreatedView(ViewName, Action);
+}
+
+void Tessera::oclsBridge2_ExportToExcel()
+{
+    emit ExportToExcel();
+}
+
+// ---- size and surface ----
+
+void Tessera::holdFixedSize()
+{
+    if (m_holdingSize)
+        return;
+    m_holdingSize = true;
+    const int t = twipsPerPixel(this);
+    // Height first, then width, as two steps.
+    resize(width(), kHeightTwips / t);
+    resize(kWidthTwips / t, height());
+    m_holdingSize = false;
+}
+
+void Tessera::resizeEvent(QResizeEvent* event)
+{
+    automation::Control::resizeEvent(event);
+    const int t = twipsPerPixel(this);
+    if (event->size() != QSize(kWidthTwips / t, kHeightTwips / t))
+        holdFixedSize();
+}
+
+void Tessera::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Base));
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.setPen(palette().color(QPalette::Text));
+    p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Tessera"));
+}
+
+// ---- properties ----
+
+#define TESSERA_STORE(member, name) \
+    member = v;                     \
+    propertyChanged(QStringLiteral(name))
+
+void Tessera::setOrvConnectionString(const QString& v) { TESSERA_STORE(m_connectionString, "OrvConnectionString"); }
+void Tessera::setOrvCommandType(const QString& v) { TESSERA_STORE(m_commandType, "OrvCommandType"); }
+void Tessera::setOrvCommandTimeout(qint32 v) { TESSERA_STORE(m_commandTimeout, "OrvCommandTimeout"); }
+void Tessera::setOrvTableString(const QString& v) { TESSERA_STORE(m_tableString, "OrvTableString"); }
+void Tessera::setConnectionTimeout(qint32 v) { TESSERA_STORE(m_connectionTimeout, "ConnectionTimeout"); }
+void Tessera::setOrvLabelBackColor(quint32 v) { TESSERA_STORE(m_labelBackColor, "OrvLabelBackColor"); }
+void Tessera::setOrvLabelForeColor(quint32 v) { TESSERA_STORE(m_labelForeColor, "OrvLabelForeColor"); }
+void Tessera::setOrvAllowFieldSelection(bool v) { TESSERA_STORE(m_allowFieldSelection, "OrvAllowFieldSelection"); }
+void Tessera::setOrvAllowValueSearch(bool v) { TESSERA_STORE(m_allowValueSearch, "OrvAllowValueSearch"); }
+void Tessera::setOrvRunTimeControlIcon(const automation::PicturePtr& v) { TESSERA_STORE(m_runTimeControlIcon, "OrvRunTimeControlIcon"); }
+void Tessera::setOrvRunTimeControlCaption(const QString& v) { TESSERA_STORE(m_runTimeControlCaption, "OrvRunTimeControlCaption"); }
+void Tessera::setOrvLabelFont(const automation::FontPtr& v) { TESSERA_STORE(m_labelFont, "OrvLabelFont"); }
+void Tessera::setOrvAllowGroupByOption(bool v) { TESSERA_STORE(m_allowGroupByOption, "OrvAllowGroupByOption"); }
+void Tessera::setOrvAllowOrderByOption(bool v) { TESSERA_STORE(m_allowOrderByOption, "OrvAllowOrderByOption"); }
+void Tessera::setOrvAllowCalcFieldOption(bool v) { TESSERA_STORE(m_allowCalcFieldOption, "OrvAllowCalcFieldOption"); }
+void Tessera::setOrvAllowExcelExport(bool v) { TESSERA_STORE(m_allowExcelExport, "OrvAllowExcelExport"); }
+void Tessera::setOrvAllowSaveDeleteQuery(bool v) { TESSERA_STORE(m_allowSaveDeleteQuery, "OrvAllowSaveDeleteQuery"); }
+void Tessera::setOrvAllowSQLReset(bool v) { TESSERA_STORE(m_allowSQLReset, "OrvAllowSQLReset"); }
+void Tessera::setOrvAllowCreateView(bool v) { TESSERA_STORE(m_allowCreateView, "OrvAllowCreateView"); }
+void Tessera::setOrvModalForm(bool v) { TESSERA_STORE(m_modalForm, "OrvModalForm"); }
+void Tessera::setOrvDateFormat(const QString& v) { TESSERA_STORE(m_dateFormat, "OrvDateFormat"); }
+void Tessera::setOrvDisableDefaultExportToExcel(bool v) { TESSERA_STORE(m_disableDefaultExportToExcel, "OrvDisableDefaultExportToExcel"); }
+
+#undef TESSERA_STORE
+
+void Tessera::setOrvAllowTableSelection(bool v)
+{
+    m_allowTableSelection = v;
+    propertyChanged(QStringLiteral("OrvAllowTableSelection"));
+    if (!v) {
+        m_allowJoinCreation = false;
+        propertyChanged(QStringLiteral("OrvAllowJoinCreation"));
+    }
+}
+
+void Tessera::setOrvAllowJoinCreation(bool v)
+{
+    // Joins need table selection: without it the setter is ignored entirely.
+    if (m_allowTableSelection != true)
+        return;
+    m_allowJoinCreation = v;
+    propertyChanged(QStringLiteral("OrvAllowJoinCreation"));
+}
+
+void Tessera::setOrvCreateQueryRecordset(bool v)
+{
+    m_createQueryRecordset = v;
+    propertyChanged(QStringLiteral("OrvCreateQueryRecordset"));
+    if (!v) {
+        m_showQueryResults = false;
+        propertyChanged(QStringLiteral("OrvShowQueryResults"));
+    }
+}
+
+void Tessera::setOrvShowQueryResults(bool v)
+{
+    // Results can be shown only when a run makes a recordset of them.
+    if (m_createQueryRecordset != true)
+        return;
+    m_showQueryResults = v;
+    propertyChanged(QStringLiteral("OrvShowQueryResults"));
+}
+
+QString Tessera::OrvActiveConnectionString() const
+{
+    return kel().activeConnection().connectionString();
+}
+
+// ---- members whose work belongs to the connection, showing and table-list code ----
+
+void Tessera::ShowAboutBox() {}
+
+void Tessera::OrvMakeConnection(QString&, QString&, QString&, qint32&, qint32&, qint32&, bool&, QString&, bool&) {}
+
+void Tessera::OrvDisconnectConnection() {}
+
+void Tessera::OrvShowTessera() {}
+
+void Tessera::OrvExcel97ConnectionDetails(QString&, QString&, QString&, QString&, QString&, QString&, bool&) {}
+
+QList<QUuid> Tessera::propertyPages() const
+{
+    // The page OrvConnection is listed here, under kPropertyPageId, once the
+    // library holds it.
+    return {};
+}
+
+QObject* Tessera::OrvTableCollection() const
+{
+    return nullptr;
+}

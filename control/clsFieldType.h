@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+
+#include <QString>
+
+// Tells the data type number of one column, through a private connection
+// opened for the one question. 0 means the probe failed.
+class clsFieldType {
+public:
+    qint64 FieldType(const ado::ConnectionPtr& Connection, const QString& TableName, const QString& FieldName);
+
+private:
+    ado::RecordsetPtr rsProbe;
+    ado::ConnectionPtr oProbeConnection;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "control/clsFieldRetrieval.h"
+
+#include <QObject>
+#include <QVariant>
+#include <memory>
+
+// The public view of the table list colTables. Every instance works on the
+// same shared list; a table is added only once the database lists a column
+// of it. Failures are shown in message boxes, never raised to the host.
+class clsTableCollection : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(qint64 CountTableCollection READ CountTableCollection)
+public:
+    explicit clsTableCollection(QObject* parent = nullptr);
+    ~clsTableCollection() override;
+
+    Q_INVOKABLE void AddTable(QString& TableName);
+    Q_INVOKABLE void RemoveTable(QVariant& TableIndex);
+    Q_INVOKABLE QString GetTableName(qint64& Item);
+    qint64 CountTableCollection();
+
+private:
+    void ReportTableError(qint64 errorNumber, const QString& value);
+
+    std::unique_ptr<clsFieldRetrieval> oRetrieveField;
+    std::unique_ptr<core::Collection> colCheckTable;
+};

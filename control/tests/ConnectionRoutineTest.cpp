@@ -1,0 +1,197 @@
+#include "MsgBoxRecorder.h"
+#include "SqliteFixture.h"
+
+#include "control/KelGlobalDeclarations.h"
+#include "control/OpenDatabaseConnection.h"
+#include "control/TableListFill.h"
+#include "platform/core/ErrorInfo.h"
+
+namespace {
+
+class ConnectionRoutine : public ::testing::Test {
+protected:
+    void SetUp() override { resetKel(); }
+    void TearDown() override { resetKel(); }
+
+    static core::Collection connect(const QString& cs, const QString& user = {}, const QString& password = {})
+    {
+        return OpenDatabaseConnection(cs, 15, 30, user, password);
+    }
+};
+
+const char* const kTwoTables =
+    "CREATE TABLE Orders (OrderID INTEGER PRIMARY KEY, Amount DECIMAL(10,2));"
+    "CREATE TABLE [Order Details] (OrderID INTEGER, Qty INTEGER);"
+    "CREATE VIEW BigOrders AS SELECT * FROM Orders WHERE Amount > 100;";
+
+TEST(ProviderDetection, FirstTextFoundDecidesTheKind)
+{
+    struct Case {
+        const char* connectionString;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"Provider=SQLOLEDB.1;Data Source=srv", "SQL Server"},
+        {"Driver={SQL Server};Server=srv", "SQL Server"},
+        {"provider=sqloledb;data source=srv", "SQL Server"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=c:\\db.mdb", "MS Access"},
+        {"DSN=MS Access Database", "MS Access"},
+        {"Driver={Microsoft Excel Driver (*.xls)};DBQ=a.xls", "MS Excel"},
+        // A path that happens to hold the words decides as well, and the earlier text wins.
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/my sql server files/db.mdb", "SQL Server"},
+        {"Provider=MSDAORA;Data Source=x", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DetectDatabaseProvider(QString::fromUtf8(c.connectionString)), QString::fromUtf8(c.kind))
+            << c.connectionString;
+}
+
+TEST_F(ConnectionRoutine, OpensTheSharedConnectionAndReadsTheTablesSchema)
+{
+    SqliteFile db(kTwoTables);
+    const core::Collection errors = connect(db.connectionString());
+    ASSERT_EQ(errors.count(), 0) << errors.item(1).toString().toStdString();
+
+    KelGlobalDeclarations& g = kel();
+    EXPECT_EQ(g.sDatabaseProvider, "MS Access");
+    EXPECT_EQ(g.vQuotePrefix, "[");
+    EXPECT_EQ(g.vQuoteSuffix, "]");
+    EXPECT_EQ(g.sConnectionString, db.connectionString());
+    EXPECT_EQ(g.lConnectTimeout, 15);
+    EXPECT_EQ(g.lCommandTimeout, 30);
+    ASSERT_TRUE(g.oActiveConnection);
+    EXPECT_EQ(g.oActiveConnection->state(), ado::adStateOpen);
+    ASSERT_TRUE(g.rsSchemaTables);
+    EXPECT_GE(g.rsSchemaTables->recordCount(), 3);
+}
+
+TEST_F(ConnectionRoutine, SecondCallReplacesTheOpenConnection)
+{
+    SqliteFile first(kTwoTables);
+    SqliteFile second("CREATE TABLE Other (A INTEGER);", QStringLiteral("second.db"));
+    ASSERT_EQ(connect(first.connectionString()).count(), 0);
+    ASSERT_EQ(connect(first.connectionString()).count(), 0);
+    ASSERT_EQ(connect(second.connectionString()).count(), 0);
+
+    FillTablesFromSchema(false);
+    EXPECT_EQ(kel().colTables->toStringList(), QStringList{QStringLiteral("[Other]")});
+}
+
+TEST_F(ConnectionRoutine, UnsupportedProviderFailsWithoutTouchingTheConnection)
+{
+    SqliteFile db(kTwoTables);
+    ASSERT_EQ(connect(db.connectionString()).count(), 0);
+    const ado::RecordsetPtr schemaBefore = kel().rsSchemaTables;
+
+    const core::Collection errors = connect(QStringLiteral("Provider=MSDAORA;Data Source=x"));
+    ASSERT_EQ(errors.count(), 3);
+    EXPECT_EQ(errors.item(1).toString(), "Database Provider not supported");
+    EXPECT_EQ(errors.item(2).toLongLong(), -2147221491);
+    EXPECT_EQ(errors.item(3).toString(), "Provider Property");
+    EXPECT_EQ(kel().sDatabaseProvider, "");
+    EXPECT_EQ(kel().vQuotePrefix, "[");   // once set, the quotes stay
+    EXPECT_EQ(kel().oActiveConnection->state(), ado::adStateOpen);
+    EXPECT_EQ(kel().rsSchemaTables, schemaBefore);
+    EXPECT_EQ(kel().sConnectionString, "Provider=MSDAORA;Data Source=x");
+}
+
+TEST_F(ConnectionRoutine, MissingFileReturnsThePlatformErrorAndKeepsTheOldSchema)
+{
+    SqliteFile db(kTwoTables);
+    ASSERT_EQ(connect(db.connectionString()).count(), 0);
+    const ado::RecordsetPtr schemaBefore = kel().rsSchemaTables;
+
+    const QString missing = db.dirPath(QStringLiteral("missing.db"));
+    const core::Collection errors =
+        connect(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + missing);
+    ASSERT_EQ(errors.count(), 3);
+    EXPECT_FALSE(errors.item(1).toString().isEmpty());
+    EXPECT_NE(errors.item(2).toLongLong(), 0);
+    EXPECT_FALSE(errors.item(3).toString().isEmpty());
+    EXPECT_EQ(kel().rsSchemaTables, schemaBefore);
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(ConnectionRoutine, ErrorTextsNeverShowThePassword)
+{
+    const core::Collection errors = connect(
+        QStringLiteral("Provider=SQLOLEDB;Data Source=nohost.invalid;Initial Catalog=db;User ID=sa;Password=Sekr3t!"),
+        QStringLiteral("sa"), QStringLiteral("Sekr3t!"));
+    ASSERT_EQ(errors.count(), 3);
+    EXPECT_FALSE(errors.item(1).toString().contains(QStringLiteral("Sekr3t!")));
+    EXPECT_FALSE(errors.item(3).toString().contains(QStringLiteral("Sekr3t!")));
+}
+
+TEST_F(ConnectionRoutine, TableStringCuts)
+{
+    struct Case {
+        const char* tableString;
+        QStringList entries;
+        qint64 error;
+    };
+    const Case cases[] = {
+        {";[A];;[B];", {"[A]", "[B]"}, 0},
+        {"[A]", {"[A]"}, 0},
+        {" [A] ;[B]", {" [A] ", "[B]"}, 0},   // pieces are not trimmed
+        {"", {}, 0},
+        {";;;", {}, 0},
+        {"[A];[A]", {"[A]"}, core::err::DuplicateKey},
+        {"[A];[a]", {"[A]"}, core::err::DuplicateKey},   // keys ignore letter case
+    };
+    for (const Case& c : cases) {
+        qint64 error = 0;
+        try {
+            FillTablesFromTableString(QString::fromUtf8(c.tableString));
+        } catch (const core::RuntimeError& e) {
+            error = e.number();
+        }
+        EXPECT_EQ(error, c.error) << c.tableString;
+        EXPECT_EQ(kel().colTables->toStringList(), c.entries) << c.tableString;
+    }
+}
+
+TEST_F(ConnectionRoutine, TableStringLongerThan32767CharactersOverflowsBeforeAnyEntry)
+{
+    QString longString = QStringLiteral("[A];");
+    longString += QString(32767 - longString.size(), u'x');
+    EXPECT_NO_THROW(FillTablesFromTableString(longString));
+    EXPECT_EQ(kel().colTables->count(), 2);
+
+    longString += u'x';
+    try {
+        FillTablesFromTableString(longString);
+        FAIL() << "no overflow";
+    } catch (const core::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 6);
+    }
+    EXPECT_EQ(kel().colTables->count(), 0);
+}
+
+TEST_F(ConnectionRoutine, SchemaFillWithAndWithoutSystemTables)
+{
+    SqliteFile db(kTwoTables);
+    ASSERT_EQ(connect(db.connectionString()).count(), 0);
+
+    FillTablesFromSchema(true);
+    const QStringList filtered = kel().colTables->toStringList();
+    EXPECT_TRUE(filtered.contains("[Orders]"));
+    EXPECT_TRUE(filtered.contains("[Order Details]"));
+    EXPECT_TRUE(filtered.contains("[BigOrders]"));
+    for (const QString& entry : filtered)
+        EXPECT_FALSE(entry.startsWith("[sqlite_")) << entry.toStdString();
+    EXPECT_TRUE(kel().colTables->containsKey("[Orders]"));
+
+    FillTablesFromSchema(false);
+    EXPECT_EQ(kel().colTables->count(), kel().rsSchemaTables->recordCount());
+}
+
+TEST_F(ConnectionRoutine, SchemaFillOfAnEmptyDatabaseGivesAnEmptyList)
+{
+    SqliteFile db("PRAGMA user_version = 1;");
+    ASSERT_EQ(connect(db.connectionString()).count(), 0);
+    EXPECT_NO_THROW(FillTablesFromSchema(true));
+    EXPECT_EQ(kel().colTables->count(), 0);
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+#include "WorkbookLoader.h"
+
+#include "SheetTable.h"
+
+#include "platform/core/ErrorInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <mdbtools.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Access database files, read through libmdb into the SQLite database the
+// engine hands us. libmdb hands every value over as text (dates in the
+// format we set), which the columns' declared types turn back into numbers.
+namespace ado::workbook {
+
+namespace {
+
+const QString AccessSource = QStringLiteral("Microsoft JET Database Engine");
+constexpr qint64 AccessErrorNumber = -2147467259;
+constexpr qint64 JetHeaderSize = 0x15;
+
+[[noreturn]] void failAccess(const QString& description)
+{
+    throw core::RuntimeError(AccessErrorNumber, description, AccessSource);
+}
+
+QByteArray fileHead(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(JetHeaderSize);
+}
+
+bool hasJetSignature(const QByteArray& head)
+{
+    if (head.size() < JetHeaderSize)
+        return false;
+    static const char magic[] = {0x00, 0x01, 0x00, 0x00};
+    if (std::memcmp(head.constData(), magic, 4) != 0)
+        return false;
+    const QByteArray signature = head.mid(4, 16);
+    return signature == QByteArray("Standard Jet DB\0", 16) || signature == QByteArray("Standard ACE DB\0", 16);
+}
+
+std::string declaredType(const MdbColumn* col)
+{
+    switch (col->col_type) {
+    case MDB_BOOL: return "BOOLEAN";
+    case MDB_BYTE: return "TINYINT";
+    case MDB_INT: return "SMALLINT";
+    case MDB_LONGINT: return "INTEGER";
+    case MDB_MONEY: return "CURRENCY";
+    case MDB_FLOAT: return "SINGLE";
+    case MDB_DOUBLE: return "DOUBLE";
+    case MDB_DATETIME: return "DATETIME";
+    case MDB_BINARY: return "VARBINARY(" + std::to_string(col->col_size > 0 ? col->col_size : 255) + ")";
+    case MDB_TEXT: {
+        const int size = col->col_size > 0 && col->col_size < 255 ? col->col_size : 255;
+        return "VARCHAR(" + std::to_string(size) + ")";
+    }
+    case MDB_OLE: return "BLOB";
+    case MDB_MEMO: return "LONGTEXT";
+    case MDB_REPID: return "GUID";
+    case MDB_NUMERIC:
+        return "DECIMAL(" + std::to_string(col->col_prec) + "," + std::to_string(col->col_scale) + ")";
+    default: return "LONGTEXT";
+    }
+}
+
+struct MdbCloser {
+    void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
+};
+struct TableCloser {
+    void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return m_stmt; }
+    void step()
+    {
+        if (sqlite3_step(m_stmt) != SQLITE_DONE)
+            fail();
+        sqlite3_reset(m_stmt);
+    }
+    [[noreturn]] void fail() const
+    {
+        failAccess(QStringLiteral("The database file could not be copied: %1")
+                       .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+void exec(sqlite3* db, const char* sql)
+{
+    Statement(db, sql).step();
+}
+
+void copyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* db, const QString& shown)
+{
+    std::unique_ptr<MdbTableDef, TableCloser> table(mdb_read_table(entry));
+    if (!table || !mdb_read_columns(table.get()) || !table->columns)
+        failAccess(QStringLiteral("The database file '%1' is damaged: the table '%2' cannot be read.")
+                       .arg(shown, QString::fromUtf8(entry->object_name)));
+    const unsigned int columnCount = table->num_cols;
+    if (columnCount == 0)
+        return;
+
+    const std::string name = quotedIdentifier(entry->object_name);
+    std::string create = "CREATE TABLE " + name + " (";
+    std::string insert = "INSERT INTO " + name + " VALUES (";
+    std::vector<MdbColumn*> columns(columnCount);
+    for (unsigned int i = 0; i < columnCount; ++i) {
+        columns[i] = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+        if (i) {
+            create += ", ";
+            insert += ',';
+        }
+        create += quotedIdentifier(columns[i]->name) + ' ' + declaredType(columns[i]);
+        insert += '?';
+    }
+    create += ')';
+    insert += ')';
+    Statement(db, create).step();
+
+    mdb_rewind_table(table.get());
+    const size_t bindSize = mdb->bind_size;
+    std::vector<std::vector<char>> buffers(columnCount, std::vector<char>(bindSize + 1));
+    std::vector<int> lengths(columnCount);
+    for (unsigned int i = 0; i < columnCount; ++i)
+        mdb_bind_column(table.get(), int(i + 1), buffers[i].data(), &lengths[i]);
+
+    Statement ins(db, insert);
+    sqlite3_stmt* st = ins.get();
+    while (mdb_fetch_row(table.get())) {
+        sqlite3_clear_bindings(st);
+        for (unsigned int i = 0; i < columnCount; ++i) {
+            const int type = columns[i]->col_type;
+            if (type == MDB_OLE) {
+                size_t size = 0;
+                void* data = lengths[i] ? mdb_ole_read_full(mdb, columns[i], &size) : nullptr;
+                if (data) {
+                    sqlite3_bind_blob64(st, int(i + 1), data, size, SQLITE_TRANSIENT);
+                    g_free(data);
+                }
+                continue;
+            }
+            // libmdb reports a Null as a value of length 0.
+            if (lengths[i] <= 0 && type != MDB_BOOL)
+                continue;
+            const int length = std::min<int>(lengths[i] > 0 ? lengths[i] : int(std::strlen(buffers[i].data())),
+                                              int(bindSize));
+            if (type == MDB_BOOL) {
+                // Jet's True is -1.
+                const bool yes = length > 0 && buffers[i][0] != '0';
+                sqlite3_bind_int(st, int(i + 1), yes ? -1 : 0);
+            } else if (type == MDB_BINARY)
+                sqlite3_bind_blob(st, int(i + 1), buffers[i].data(), length, SQLITE_STATIC);
+            else
+                sqlite3_bind_text(st, int(i + 1), buffers[i].data(), length, SQLITE_STATIC);
+        }
+        ins.step();
+    }
+}
+
+} // namespace
+
+bool isAccessFile(const QString& path)
+{
+    return hasJetSignature(fileHead(path));
+}
+
+void loadAccessFile(const QString& path, sqlite3* db)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        failAccess(QStringLiteral("The database file '%1' could not be found.").arg(shown));
+    const QByteArray head = fileHead(path);
+    if (!hasJetSignature(head))
+        failAccess(QStringLiteral("The file '%1' is not an Access database file.").arg(shown));
+
+    // The first version byte tells the page size. A file that does not hold
+    // whole pages has been cut short; libmdb is not given it.
+    const qint64 pageSize = head.at(0x14) == 0 ? 2048 : 4096;
+    if (info.size() < 3 * pageSize || info.size() % pageSize != 0)
+        failAccess(QStringLiteral("The database file '%1' is damaged.").arg(shown));
+
+    std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
+    if (!mdb)
+        failAccess(QStringLiteral("The database file '%1' is damaged or cannot be opened.").arg(shown));
+    mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
+    mdb_set_bind_size(mdb.get(), 1 << 16);
+
+    GPtrArray* catalog = mdb_read_catalog(mdb.get(), MDB_TABLE);
+    if (!catalog)
+        failAccess(QStringLiteral("The database file '%1' is damaged: its tables cannot be read.").arg(shown));
+
+    exec(db, "SAVEPOINT access_load");
+    try {
+        for (guint i = 0; i < catalog->len; ++i) {
+            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
+            if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry))
+                continue;
+            copyTable(mdb.get(), entry, db, shown);
+        }
+        exec(db, "RELEASE access_load");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK TO access_load", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "RELEASE access_load", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+} // namespace ado::workbook

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+// What every workbook format is read into before it becomes a table: the
+// sheet's cells with their values, in any order.
+namespace ado::workbook {
+
+enum class CellKind : std::uint8_t { Number, Boolean, Text, Date, Error };
+
+struct Cell {
+    std::uint32_t row = 0;        // 0-based
+    std::uint32_t column = 0;     // 0-based
+    double number = 0;            // Number; Boolean as 0 or 1
+    std::uint32_t text = 0;       // Text and Date: index into the sheet's texts
+    CellKind kind = CellKind::Number;
+    bool sharedText = false;      // text indexes the workbook's shared strings
+};
+
+struct Sheet {
+    QString name;
+    std::vector<Cell> cells;
+    std::vector<std::string> texts;                       // UTF-8; dates as ISO text
+    const std::vector<std::string>* sharedTexts = nullptr;
+    bool ordered = true;          // cells arrive by row, then column
+
+    std::uint32_t addText(std::string text)
+    {
+        texts.push_back(std::move(text));
+        return std::uint32_t(texts.size() - 1);
+    }
+};
+
+// The driver reads at most this many columns of a sheet.
+constexpr int MaxSheetColumns = 255;
+
+// Creates the table "<sheet name>$" and fills it. Column types, as declared
+// for the SQLite engine: INTEGER (whole numbers; BIGINT past 32 bits),
+// DOUBLE, DATETIME (ISO text), BOOLEAN (-1 or 0), VARCHAR(255) for text and
+// for columns of mixed kinds, LONGTEXT for text longer than 255 characters. Throws core::RuntimeError
+// (with the given source) when SQLite refuses.
+void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source);
+
+// "YYYY-MM-DD HH:MM:SS" for a serial date number, or "" when the number is
+// no date of either date system.
+std::string serialToIsoDate(double serial, bool system1904);
+
+// The shortest text that reads back as the same number ("42", "0.1").
+std::string numberText(double value);
+
+// Identifier quoted for SQLite: "name" with inner quotes doubled.
+std::string quotedIdentifier(const std::string& name);
+
+} // namespace ado::workbook

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/core/Collection.h"
+#include "querymodel/KeywordColouring.h"
+
+#include <QString>
+#include <memory>
+
+namespace querymodel {
+
+// The column type lookup the criterion commit asks for the delimiter rules.
+// The control supplies the real one, which opens a private connection.
+class FieldTypeProbe {
+public:
+    virtual ~FieldTypeProbe() = default;
+    // The column's data type number (ado::DataType); 0 whenever the lookup
+    // fails. Never throws.
+    virtual qint64 FieldType(const ado::ConnectionPtr& Connection, const QString& TableName,
+                             const QString& FieldName) = 0;
+};
+
+// Message box styles and answers, with the runtime's numbers.
+namespace msgbox {
+constexpr int vbOKOnly = 0;
+constexpr int vbOKCancel = 1;
+constexpr int vbYesNoCancel = 3;
+constexpr int vbYesNo = 4;
+constexpr int vbCritical = 16;
+constexpr int vbQuestion = 32;
+constexpr int vbExclamation = 48;
+constexpr int vbInformation = 64;
+constexpr int vbDefaultButton2 = 256;
+
+constexpr int vbOK = 1;
+constexpr int vbCancel = 2;
+constexpr int vbYes = 6;
+constexpr int vbNo = 7;
+} // namespace msgbox
+
+// Tabs of the builder window's tab control.
+namespace tab {
+constexpr int SelectTables = 0;
+constexpr int BuildJoins = 1;
+constexpr int SelectFields = 2;
+constexpr int BuildQuery = 3;
+constexpr int QueryResults = 4;
+} // namespace tab
+
+// Members of the builder window that belong to the query model. They start
+// empty, False or absent every time the window loads and end with its unload.
+struct BuilderWindowMembers {
+    QString sJoinText;                               // the bracketed join chain
+    QString sTopClause;                              // "" or "TOP n[ PERCENT]"
+    std::unique_ptr<core::Collection> colOperators;  // operator tokens in scan order
+    QString sCommitColumn;                           // rsWhere column of the commit under way
+    QString sCommitCellText;                         // text of the cell last committed
+    bool bCompareOperator = false;                   // widens the AND spreading, never cleared
+    QString sSelectedField;                          // field or alias picked in lstSelectedFields
+    qint64 lCriteriaCount = 0;
+    std::unique_ptr<FieldTypeProbe> oFieldType;      // made at the first commit, kept while loaded
+    ado::RecordsetPtr rsJoinPairFields;              // the window's own, made with the model
+};
+
+// What the query model reads and sets of the builder window. The window
+// implements it over its controls; tests use a plain implementation. Calls
+// must not throw: the model's procedures treat the window as always there.
+class BuilderWindow {
+public:
+    virtual ~BuilderWindow() = default;
+
+    virtual BuilderWindowMembers& members() = 0;
+
+    // Select Tables and Select Fields tabs: only the item counts are read.
+    virtual int lstPymTableToCount() const = 0;
+    virtual int lstPymFieldToCount() const = 0;
+    virtual int lstPymFieldFromCount() const = 0;
+
+    // Build Query tab.
+    virtual int lstSelectedFieldsIndex() const = 0;     // 0-based; -1 when nothing is selected
+    virtual QString lstSelectedFieldsText() const = 0;  // the selected item's text
+    virtual void lstSelectedFieldsClear() = 0;
+    virtual void lstSelectedFieldsAddItem(const QString& item) = 0;
+
+    virtual QString lstOperandsText() const = 0;
+    virtual void setLstOperandsEnabled(bool enabled) = 0;
+    virtual QString cmbAvailableValues1Text() const = 0;
+    virtual QString cmbAvailableValues2Text() const = 0;
+    virtual void setCmbAvailableValues1Enabled(bool enabled) = 0;
+    virtual void setCmbAvailableValues2Enabled(bool enabled) = 0;
+
+    virtual int optQueryIndex() const = 0;              // 0 Where, 1 Group, 2 Order
+    virtual void setOptQueryIndex(int index) = 0;
+    virtual int optAndOrIndex() const = 0;              // 0 AND, 1 OR
+    virtual bool chkDistinctTicked() const = 0;
+    virtual bool chkPercentTicked() const = 0;
+    virtual QString txtTopXText() const = 0;
+
+    virtual void setFraQueryOptionsEnabled(bool enabled) = 0;
+    virtual void setCmdRunQueryEnabled(bool enabled) = 0;
+    virtual void setCmdFieldValuesEnabled(bool enabled) = 0;
+
+    // The SQL window: the statement as one string (CR LF line breaks), shown
+    // and coloured by the window.
+    virtual QString txtSQLText() const = 0;
+    virtual void setTxtSQLText(const QString& text) = 0;
+    virtual void setTxtSQLVisible(bool visible) = 0;
+    virtual void colorTxtSQL(const KeywordColouring& colouring) = 0;
+
+    // The tab control's per-tab flags.
+    virtual void setTabEnabled(int tabIndex, bool enabled) = 0;
+    virtual void setTabVisible(int tabIndex, bool visible) = 0;
+
+    // A message box or question (msgbox:: styles); returns the answer.
+    virtual int msgBox(const QString& prompt, int buttons, const QString& title) = 0;
+    // The busy pointer of a commit; false restores the default pointer.
+    virtual void setBusyPointer(bool busy) = 0;
+};
+
+} // namespace querymodel

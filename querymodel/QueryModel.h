@@ -1,0 +1,104 @@
+#pragma once
+
+#include "control/KelGlobalDeclarations.h"
+#include "querymodel/BuilderWindow.h"
+
+#include <QString>
+
+// The query model's procedures. Each works on the shared model in kel() and
+// reads or sets what it needs of the builder window through the interface.
+// None of them throws: failing steps are skipped as each procedure's comment says.
+namespace querymodel {
+
+// ---- Life cycle (ModelRecordsets.cpp) ----
+// The window's load: colOperators, then rsGroupBy, rsOrderBy, rsCalcFields,
+// rsAlias (only while it has no columns, so its rows survive a reopening),
+// rsJoinTable, rsJoinPairFields, rsJoinTablesUsed, rsJoins. rsWhere stays
+// without columns and closed until RefreshQueryModel. Throws on failure, so
+// that the window's load error handling reports it.
+void LoadQueryModel(BuilderWindow& w);
+// The model part of the SQL reset: every row of rsAlias, rsWhere, rsGroupBy,
+// rsOrderBy and rsCalcFields deleted, rsHaving closed.
+void ResetQueryModel(BuilderWindow& w);
+// The model part of the window's unload: recordsets closed and released
+// (rsAlias untouched), collections released, clause texts and sCurrentSQL "",
+// the window's model members back to their start values.
+void UnloadQueryModel(BuilderWindow& w);
+
+// ---- Upkeep after field changes (Upkeep.cpp) ----
+void RefreshQueryModel(BuilderWindow& w);
+void RebuildWhereColumns(BuilderWindow& w);
+void FillQueryFieldList(BuilderWindow& w);
+
+// ---- FROM clause and assembly (FromClause.cpp) ----
+void BuildFromClause(BuilderWindow& w);
+void AssembleSQLStatement(BuilderWindow& w);
+
+// ---- Join text (JoinText.cpp) ----
+void BuildJoinText(BuilderWindow& w);
+
+// ---- Keyword colouring (KeywordColouring.cpp) ----
+void ColorSQLKeywords(BuilderWindow& w);
+
+// ---- Criteria (Criteria.cpp) ----
+void CommitWhereCriterion(BuilderWindow& w);
+void ExpandOrCriterion(BuilderWindow& w);
+void BuildWhereCriteriaCopy(BuilderWindow& w);
+void BuildHavingCriteriaCopy(BuilderWindow& w);
+void SQLWhereCloneRS(BuilderWindow& w);
+void DestroyRSClone(BuilderWindow& w);
+void WriteWhereClause(BuilderWindow& w);
+void WriteHavingClause(BuilderWindow& w);
+bool IsAggregate(const QString& expression);
+
+// ---- SELECT, GROUP BY, group and order rows, full rebuild (SelectClauses.cpp) ----
+void BuildSelectClause(BuilderWindow& w);
+void BuildGroupByClause(BuilderWindow& w);
+void CommitGroupByRow(BuilderWindow& w);
+void CommitOrderByRow(BuilderWindow& w);
+void BuildOrderByClause(BuilderWindow& w);
+void RebuildSQL(BuilderWindow& w);
+
+// ---- Shared helpers of the model (ModelRecordsets.cpp) ----
+
+// Criteria grid columns (rsWhere, rsCriteriaClone): text of 550, updatable and
+// may be Null (4 + 64), never adFldIsNullable.
+constexpr qint64 kCriteriaCellSize = 550;
+constexpr int kCriteriaAttributes = ado::adFldUpdatable | ado::adFldMayBeNull;
+// Every other text column of the model.
+constexpr qint64 kModelTextSize = 8000;
+
+// Opens a recordset made in memory: no source, no connection, cursor type,
+// lock type and options all unspecified.
+void openModelRecordset(ado::Recordset& rs);
+// Appends one criteria column. Throws RuntimeError 3367 when the name is taken.
+void appendCriteriaColumn(ado::Recordset& rs, const QString& name);
+// A new, unopened recordset with a criteria column per name, in order; a
+// repeated name gets no second column.
+ado::RecordsetPtr createCriteriaRecordset(const QStringList& names);
+
+// The one rule for the columns of the criteria grid, used when it is first
+// made and whenever it is rebuilt: the query fields in collection order, then
+// the aggregate aliases (FieldAlias of rsGroupBy rows, in row order), then
+// the calculated-field aliases (Alias of rsCalcFields rows). Repeats are left
+// in; the appending drops them.
+QStringList criteriaColumnNames();
+
+// Whether a criteria cell holds no condition. Null, Empty and the empty text
+// all count as none, wherever the model reads a criteria cell; a cell of
+// blanks holds text.
+inline bool isBlankCell(const core::Variant& v)
+{
+    return !v.hasValue() || v.toString().isEmpty();
+}
+
+// The row count of a recordset, -1 when it cannot be read (absent, closed).
+qint64 rowCount(const ado::RecordsetPtr& rs);
+// The text of a named column on the current row, "" when it cannot be read.
+QString textOf(const ado::RecordsetPtr& rs, const QString& column);
+
+// The nine aggregate openings the SELECT, GROUP BY, ORDER BY builders and the
+// Group field list test for, with exact case.
+bool containsAggregateOpening(const QString& text);
+
+} // namespace querymodel
