@@ -63,18 +63,7 @@ QList<Diagnostic> diagnostics(SQLSMALLINT type, SQLHANDLE handle)
 
 qint64 numberFor(const Diagnostic& d, Phase phase)
 {
-    const QString& s = d.state;
-    // 18456 is the server's own number for a refused login.
-    if (s == QLatin1String("28000") || d.native == 18456)
-        return err::LoginFailed;
-    if (phase != Phase::Statement)
-        return err::ProviderError;
-    if (s.startsWith(QLatin1String("HYT")) || s == QLatin1String("S1T00"))
-        return err::Timeout;
-    if (s.startsWith(QLatin1String("08")) || s.startsWith(QLatin1String("IM")) || s == QLatin1String("HY001")
-        || s == QLatin1String("HY013"))
-        return err::ProviderError;
-    return err::StatementRejected;
+    return errorNumber(d.state, d.native, phase == Phase::Statement);
 }
 
 // Moves the cells of one column from the driver into Variants.
@@ -346,7 +335,7 @@ private:
     QString adapted(const QString& sql) const;
     void run(Statement& st, const QString& sql, int commandTimeout, qint64 maxRecords);
     void readRows(Statement& st, RowSet* out, qint64 maxRecords);
-    QString textAt(SQLHSTMT st, SQLUSMALLINT column, int index, bool* isNull);
+    QString textAt(SQLHSTMT st, SQLUSMALLINT column, bool* isNull);
     QString textOf(SQLHSTMT st, SQLUSMALLINT column) const;
     bool bytesAt(SQLHSTMT st, SQLUSMALLINT column, const char** data, qsizetype* size);
 
@@ -466,7 +455,7 @@ void OdbcEngine::run(Statement& st, const QString& sql, int commandTimeout, qint
     st.check(SQLExecDirectW(st.get(), w.ptr(), w.len()), Phase::Statement);
 }
 
-QString OdbcEngine::textAt(SQLHSTMT st, SQLUSMALLINT column, int, bool* isNull)
+QString OdbcEngine::textAt(SQLHSTMT st, SQLUSMALLINT column, bool* isNull)
 {
     QString out;
     *isNull = false;
@@ -668,7 +657,7 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
                     break;
                 }
                 bool isNull = false;
-                QString t = textAt(st.get(), i, 0, &isNull);
+                QString t = textAt(st.get(), i, &isNull);
                 row.emplace_back(isNull ? core::Variant::null() : core::Variant(t));
                 break;
             }

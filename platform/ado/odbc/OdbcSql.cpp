@@ -66,4 +66,21 @@ bool hasTextAfterStatement(const QString& sql)
     return false;
 }
 
+qint64 errorNumber(const QString& s, qint64 nativeError, bool duringStatement)
+{
+    // 18456 is the server's own number for a refused login.
+    if (s == QLatin1String("28000") || nativeError == 18456)
+        return err::LoginFailed;
+    if (!duringStatement)
+        return err::ProviderError;
+    if (s.startsWith(QLatin1String("HYT")) || s == QLatin1String("S1T00"))
+        return err::Timeout;
+    // The connection went away, the driver manager failed, or memory ran out:
+    // nothing the statement itself did.
+    if (s.startsWith(QLatin1String("08")) || s.startsWith(QLatin1String("IM")) || s == QLatin1String("HY001")
+        || s == QLatin1String("HY013"))
+        return err::ProviderError;
+    return err::StatementRejected;
+}
+
 } // namespace ado::odbc

@@ -130,3 +130,26 @@ TEST(OdbcSql, TypeNumbersFromOdbcTypes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OdbcSql, ErrorNumbersFromDiagnostics)
+{
+    const struct {
+        const char* state;
+        qint64 native;
+        bool statement;
+        qint64 number;
+    } cases[] = {
+        {"28000", 0, false, err::LoginFailed},        {"42000", 18456, false, err::LoginFailed},
+        {"08001", 0, false, err::ProviderError},      {"HYT00", 0, false, err::ProviderError},
+        {"42S02", 208, true, err::StatementRejected}, {"HY000", 1, true, err::StatementRejected},
+        {"37000", 0, true, err::StatementRejected},   {"23000", 2627, true, err::StatementRejected},
+        {"HYT00", 0, true, err::Timeout},             {"08S01", 0, true, err::ProviderError},
+        {"IM001", 0, true, err::ProviderError},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(odbc::errorNumber(QString::fromLatin1(c.state), c.native, c.statement), c.number) << c.state;
+}
+
+} // namespace
