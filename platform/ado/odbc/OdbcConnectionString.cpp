@@ -81,6 +81,22 @@ void checkDriverName(const QString& key, const QString& value)
                    .arg(key.toUpper(), value));
 }
 
+// The SQLite ODBC driver loads the library that its LoadExt key names, and it
+// reads a connection string by splitting it at every ";", braces or not. So
+// the key is refused wherever a plain split finds it, also inside a quoted
+// password.
+void refuseLoaders(const QString& connectionString)
+{
+    for (const QString& piece : connectionString.split(u';')) {
+        QString key = piece.section(u'=', 0, 0).trimmed();
+        if (key.startsWith(u'{'))
+            key.remove(0, 1);
+        if (key.compare(QLatin1String("LoadExt"), Qt::CaseInsensitive) == 0)
+            refuse(QStringLiteral("The connection string keyword 'LoadExt' is not accepted: it makes the driver load a "
+                                  "library."));
+    }
+}
+
 } // namespace
 
 QString odbcValue(const QString& value)
@@ -184,6 +200,7 @@ OdbcTarget odbcTarget(const ConnectParams& params)
         out.secrets.append(b.pwd);
 
     out.connectionString = (b.head + b.body + tail).join(u';');
+    refuseLoaders(out.connectionString);
     return out;
 }
 

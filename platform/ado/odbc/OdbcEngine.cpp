@@ -433,7 +433,14 @@ QString OdbcEngine::adapted(const QString& sql) const
 {
     // The builder writes Jet SQL; an SQLite database behind the driver reads
     // it after the same rewrite as on the embedded engine.
-    const QString text = m_sqlite ? jet::toSqlite(sql) : sql;
+    QString text = sql;
+    if (m_sqlite) {
+        try {
+            text = jet::toSqlite(sql);
+        } catch (const core::RuntimeError& e) {
+            failText(e.number(), e.description());
+        }
+    }
     if (text.trimmed().isEmpty())
         failText(err::StatementRejected, QStringLiteral("The statement is empty."));
     if (hasTextAfterStatement(text))

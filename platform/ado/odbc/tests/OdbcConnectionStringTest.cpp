@@ -70,9 +70,13 @@ TEST(OdbcConnectionString, PathsAndOtherProvidersAreRefused)
         {"Driver={SQL Server};SaveFile=../x.dsn", err::ProviderError, "SAVEFILE"},
         {"Driver={SQL Server};{Server=s", err::ProviderError, "keyword"},
         {"Provider=Other.Provider;Data Source=SQL Server", err::ProviderNotFound, "Provider cannot be found"},
+        {"Driver={SQLite3};Database=x;loadext=/tmp/libx.so;Server=SQL Server", err::ProviderError, "LoadExt"},
+        // A driver that splits at every ";" would read the key inside the braces.
+        {"Driver={SQLite3};Database=x;PWD={a;LoadExt=/tmp/libx.so}", err::ProviderError, "LoadExt"},
     };
     for (const auto& c : cases) {
         const core::RuntimeError e = errorOf([&] { odbc::odbcTarget(params(c.input)); });
+        EXPECT_FALSE(e.description().contains(QLatin1String("/tmp/libx.so"))) << e.description();
         EXPECT_EQ(e.number(), c.number) << c.input;
         EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.mentions))) << e.description();
         EXPECT_FALSE(e.source().isEmpty());
