@@ -141,15 +141,15 @@ bool parseTime(const char* p, qsizetype n, QTime* out)
     return true;
 }
 
-// Dates kept as ISO text in an SQLite file, read as the embedded engine reads
-// them: "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.fff]]" (or with "T"), "HH:MM:SS".
+// Dates are wall-clock values without a zone, as on every engine. Those kept
+// as ISO text in an SQLite file are read as the embedded engine reads them: "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.fff]]" (or with "T"), "HH:MM:SS".
 bool parseIsoDate(const char* p, qsizetype n, QDateTime* out)
 {
     QTime time(0, 0);
     if (n >= 5 && n <= 12 && p[2] == ':') {
         if (!parseTime(p, n, &time))
             return false;
-        *out = QDateTime(QDate(1899, 12, 30), time);
+        *out = QDateTime(QDate(1899, 12, 30), time, Qt::UTC);
         return true;
     }
     if (n < 10 || p[4] != '-' || p[7] != '-')
@@ -162,7 +162,7 @@ bool parseIsoDate(const char* p, qsizetype n, QDateTime* out)
         return false;
     if (n > 10 && ((p[10] != ' ' && p[10] != 'T') || !parseTime(p + 11, n - 11, &time)))
         return false;
-    *out = QDateTime(date, time);
+    *out = QDateTime(date, time, Qt::UTC);
     return true;
 }
 
@@ -641,7 +641,8 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
                                              ? core::Variant::null()
                                              : core::Variant(QDateTime(QDate(v.year, v.month, v.day),
                                                                        QTime(v.hour, v.minute, v.second,
-                                                                             int(v.fraction / 1000000)))));
+                                                                             int(v.fraction / 1000000)),
+                                                                       Qt::UTC)));
                 }
                 break;
             case Conv::Time: {
@@ -650,7 +651,7 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
                 if (SQL_SUCCEEDED(r))
                     row.emplace_back(ind == SQL_NULL_DATA
                                          ? core::Variant::null()
-                                         : core::Variant(QDateTime(QDate(1899, 12, 30), QTime(v.hour, v.minute, v.second))));
+                                         : core::Variant(QDateTime(QDate(1899, 12, 30), QTime(v.hour, v.minute, v.second), Qt::UTC)));
                 break;
             }
             case Conv::Text: {

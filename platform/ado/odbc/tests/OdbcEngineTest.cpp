@@ -113,13 +113,14 @@ TEST_F(OdbcEngineTest, QueryGivesTypedValuesAndStopsAtMaxRecords)
     EXPECT_EQ(first[0].qvariant().userType(), QMetaType::LongLong);
     EXPECT_EQ(first[0].toLongLong(), 1);
     EXPECT_EQ(first[1].toString(), QString::fromUtf8("Ärger & Söhne"));
-    EXPECT_EQ(first[2].toDateTime(), QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7)));
+    EXPECT_EQ(first[2].toDateTime().timeSpec(), Qt::UTC);
+    EXPECT_EQ(first[2].toDateTime(), QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC));
     EXPECT_EQ(first[3].qvariant().userType(), QMetaType::Bool);
     EXPECT_TRUE(first[3].toBool());
     EXPECT_DOUBLE_EQ(first[4].toDouble(), 12.5);
     EXPECT_DOUBLE_EQ(first[5].toDouble(), 4.25);
     EXPECT_TRUE(first[6].isNull());
-    EXPECT_EQ(all.rows[1][2].toDateTime(), QDateTime(QDate(2020, 1, 2), QTime(0, 0)));
+    EXPECT_EQ(all.rows[1][2].toDateTime(), QDateTime(QDate(2020, 1, 2), QTime(0, 0), Qt::UTC));
     EXPECT_FALSE(all.rows[1][3].toBool());
     EXPECT_EQ(all.rows[1][6].toString(), "x;y");
     for (int c = 2; c < 6; ++c)
