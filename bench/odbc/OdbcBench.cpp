@@ -91,6 +91,20 @@ void BM_OdbcRows(benchmark::State& state)
     }
 }
 
+// The same through the driver form with the SQLite driver's own option to step
+// through the result instead of copying all of it as text first.
+void BM_OdbcRowsStepping(benchmark::State& state)
+{
+    ado::ConnectParams p;
+    p.connectionString = QStringLiteral("Driver={SQL Server};Database=%1;StepAPI=1").arg(dbPath());
+    auto engine = ado::odbc::open(p);
+    for (auto _ : state) {
+        ado::RowSet rows = engine->query(QString::fromLatin1(kQuery), 0, 0);
+        checkRows(state, rows.rows.size());
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
 // The driver manager and the driver alone: every cell fetched into a buffer
 // on the stack and dropped, as the engine fetches it. What the engine takes
 // beyond this is ours.
@@ -161,6 +175,7 @@ void BM_OdbcRecordset(benchmark::State& state)
 
 BENCHMARK(BM_NativeRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OdbcRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OdbcRowsStepping)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OdbcDriverOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NativeRecordset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OdbcRecordset)->Unit(benchmark::kMillisecond);
