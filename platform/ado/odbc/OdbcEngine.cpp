@@ -415,6 +415,8 @@ void OdbcEngine::connect(const ConnectParams& params)
                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(params.connectTimeout)), 0);
 
     Wide text(target.connectionString);
+    if (text.len() > 32767)
+        failText(err::ProviderError, QStringLiteral("The connection string is too long."));
     SQLSMALLINT outLen = 0;
     const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, text.ptr(), SQLSMALLINT(text.len()), nullptr, 0, &outLen,
                                            SQL_DRIVER_NOPROMPT);

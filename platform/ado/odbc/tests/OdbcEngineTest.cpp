@@ -132,6 +132,11 @@ TEST_F(OdbcEngineTest, QueryGivesTypedValuesAndStopsAtMaxRecords)
     ASSERT_EQ(two.rows.size(), 2u);
     EXPECT_EQ(two.rows[1][0].toString(), "Bramble");
 
+    // Statements travel as wide text.
+    const RowSet umlaut = e->query(QString::fromUtf8("SELECT CustomerID FROM Customers WHERE Name = 'Ärger & Söhne'"), 0, 0);
+    ASSERT_EQ(umlaut.rows.size(), 1u);
+    EXPECT_EQ(umlaut.rows[0][0].toLongLong(), 1);
+
     // A long text comes back whole.
     const QString longText(5000, u'ü');
     e->execute(QStringLiteral("UPDATE Customers SET Notes = '%1' WHERE CustomerID = 3").arg(longText), 0);
