@@ -72,6 +72,10 @@ public:
 
     virtual BuilderWindowMembers& members() = 0;
 
+    // The column type lookup, made by the first criterion commit and kept in
+    // members().oFieldType. Without one every column counts as of unknown type.
+    virtual std::unique_ptr<FieldTypeProbe> newFieldTypeProbe() { return nullptr; }
+
     // Select Tables and Select Fields tabs: only the item counts are read.
     virtual int lstPymTableToCount() const = 0;
     virtual int lstPymFieldToCount() const = 0;
