@@ -247,6 +247,44 @@ void numericPrecision(ColumnSchemaInfo& c, int size, int digits, const QString& 
     c.scale = digits;
 }
 
+core::Variant timestampValue(const SQL_TIMESTAMP_STRUCT& v)
+{
+    return QDateTime(QDate(v.year, v.month, v.day), QTime(v.hour, v.minute, v.second, int(v.fraction / 1000000)),
+                     Qt::UTC);
+}
+
+core::Variant timeValue(const SQL_TIME_STRUCT& v)
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(v.hour, v.minute, v.second), Qt::UTC);
+}
+
+core::Variant sqliteBoolean(const char* p, qsizetype len)
+{
+    core::Variant v = parseBoolean(p, len);
+    return v.isEmpty() ? core::Variant(QString::fromUtf8(p, len)) : v;
+}
+
+core::Variant sqliteDate(const char* p, qsizetype len)
+{
+    QDateTime d;
+    if (parseIsoDate(p, len, &d))
+        return d;
+    return QString::fromUtf8(p, len);
+}
+
+// One column of a block of rows bound to buffers of the engine's.
+struct Binding {
+    Conv conv = Conv::Text;
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLLEN width = 0;          // bytes of one cell's buffer
+    SQLLEN room = 0;           // bytes of a value that fits whole (less the terminating zero)
+    std::vector<char> data;    // operator new aligns it for every C type bound
+    std::vector<SQLLEN> ind;
+
+    const char* at(size_t row) const { return data.data() + row * size_t(width); }
+    bool truncated(size_t row) const { return ind[row] == SQL_NO_TOTAL || ind[row] > room; }
+};
+
 } // namespace
 
 DataType typeFromSql(int sqlType, bool isUnsigned)
@@ -285,7 +323,7 @@ namespace {
 
 class OdbcEngine final : public Engine {
 public:
-    OdbcEngine() = default;
+    explicit OdbcEngine(RowFetch fetch) : m_fetch(fetch) {}
     ~OdbcEngine() override
     {
         if (m_connected)
@@ -335,6 +373,12 @@ private:
     QString adapted(const QString& sql) const;
     void run(Statement& st, const QString& sql, int commandTimeout, qint64 maxRecords);
     void readRows(Statement& st, RowSet* out, qint64 maxRecords);
+    void readCells(Statement& st, const std::vector<Conv>& convs, RowSet* out, qint64 maxRecords);
+    bool readBlocks(Statement& st, const std::vector<Conv>& convs, const std::vector<qint64>& widths, RowSet* out,
+                    qint64 maxRecords);
+    Conv cellConv(Conv conv) const;
+    core::Variant cellAt(SQLHSTMT st, SQLUSMALLINT column, Conv conv);
+    core::Variant boundValue(const Binding& b, size_t row) const;
     QString textAt(SQLHSTMT st, SQLUSMALLINT column, bool* isNull);
     QString textOf(SQLHSTMT st, SQLUSMALLINT column) const;
     bool bytesAt(SQLHSTMT st, SQLUSMALLINT column, const char** data, qsizetype* size);
@@ -343,6 +387,8 @@ private:
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_connected = false;
     bool m_sqlite = false;
+    RowFetch m_fetch = RowFetch::Blocks;
+    SQLUINTEGER m_getData = 0;   // what SQLGetData may do beside bound columns and block cursors
     QString m_source = QStringLiteral("ODBC");
     QStringList m_secrets;
     std::vector<SQLWCHAR> m_buffer = std::vector<SQLWCHAR>(2048);
@@ -423,6 +469,8 @@ void OdbcEngine::connect(const ConnectParams& params)
     if (!SQL_SUCCEEDED(rc))
         fail(SQL_HANDLE_DBC, m_dbc, Phase::Connect);
     m_connected = true;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_GETDATA_EXTENSIONS, &m_getData, sizeof m_getData, nullptr)))
+        m_getData = 0;
 
     SQLWCHAR dbms[256] = {};
     SQLSMALLINT len = 0;
@@ -543,6 +591,7 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
     }
 
     std::vector<Conv> convs(static_cast<size_t>(n), Conv::Text);
+    std::vector<qint64> widths(static_cast<size_t>(n), 0);
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
         SQLWCHAR nameBuf[512];
         SQLSMALLINT nameLen = 0, sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
@@ -571,10 +620,123 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
         else if (octetsOf(c.type) > 0)
             c.attributes |= adFldFixed;
         convs[size_t(i - 1)] = conv;
+        // Long values have no useful size to bind by.
+        widths[size_t(i - 1)] = (c.attributes & adFldLong) || size == 0 || size > SQLULEN(1) << 30 ? 0 : qint64(size);
         out->columns.append(c);
     }
 
-    std::vector<char> bytes;
+    const bool blocks = m_fetch == RowFetch::Blocks && readBlocks(st, convs, widths, out, maxRecords);
+    if (!blocks)
+        readCells(st, convs, out, maxRecords);
+}
+
+// SQLite keeps dates and Booleans as text or numbers as it likes; they are
+// read as the embedded engine reads them, and its times are dates.
+Conv OdbcEngine::cellConv(Conv conv) const
+{
+    return m_sqlite && conv == Conv::Time ? Conv::Date : conv;
+}
+
+core::Variant OdbcEngine::cellAt(SQLHSTMT st, SQLUSMALLINT i, Conv conv)
+{
+    SQLLEN ind = 0;
+    SQLRETURN r = SQL_SUCCESS;
+    core::Variant out;
+    switch (conv) {
+    case Conv::Integer: {
+        SQLBIGINT v = 0;
+        r = SQLGetData(st, i, SQL_C_SBIGINT, &v, 0, &ind);
+        if (SQL_SUCCEEDED(r))
+            out = ind == SQL_NULL_DATA ? core::Variant::null() : core::Variant(qint64(v));
+        break;
+    }
+    case Conv::Double: {
+        double v = 0;
+        r = SQLGetData(st, i, SQL_C_DOUBLE, &v, 0, &ind);
+        if (SQL_SUCCEEDED(r))
+            out = ind == SQL_NULL_DATA ? core::Variant::null() : core::Variant(v);
+        break;
+    }
+    case Conv::Boolean:
+        if (m_sqlite) {
+            const char* p = nullptr;
+            qsizetype len = 0;
+            out = bytesAt(st, i, &p, &len) ? sqliteBoolean(p, len) : core::Variant::null();
+        } else {
+            unsigned char v = 0;
+            r = SQLGetData(st, i, SQL_C_BIT, &v, 0, &ind);
+            if (SQL_SUCCEEDED(r))
+                out = ind == SQL_NULL_DATA ? core::Variant::null() : core::Variant(v != 0);
+        }
+        break;
+    case Conv::Date:
+        if (m_sqlite) {
+            const char* p = nullptr;
+            qsizetype len = 0;
+            out = bytesAt(st, i, &p, &len) ? sqliteDate(p, len) : core::Variant::null();
+        } else {
+            SQL_TIMESTAMP_STRUCT v{};
+            r = SQLGetData(st, i, SQL_C_TYPE_TIMESTAMP, &v, sizeof v, &ind);
+            if (SQL_SUCCEEDED(r))
+                out = ind == SQL_NULL_DATA ? core::Variant::null() : timestampValue(v);
+        }
+        break;
+    case Conv::Time: {
+        SQL_TIME_STRUCT v{};
+        r = SQLGetData(st, i, SQL_C_TYPE_TIME, &v, sizeof v, &ind);
+        if (SQL_SUCCEEDED(r))
+            out = ind == SQL_NULL_DATA ? core::Variant::null() : timeValue(v);
+        break;
+    }
+    case Conv::Text: {
+        if (m_sqlite) {
+            // The SQLite driver hands out the stored UTF-8 as it is;
+            // its wide text costs a conversion and an allocation more.
+            const char* p = nullptr;
+            qsizetype len = 0;
+            out = bytesAt(st, i, &p, &len) ? core::Variant(QString::fromUtf8(p, len)) : core::Variant::null();
+            break;
+        }
+        bool isNull = false;
+        QString t = textAt(st, i, &isNull);
+        out = isNull ? core::Variant::null() : core::Variant(t);
+        break;
+    }
+    case Conv::Binary: {
+        QByteArray data;
+        bool isNull = false;
+        for (;;) {
+            char buf[8192];
+            SQLLEN got = 0;
+            r = SQLGetData(st, i, SQL_C_BINARY, buf, sizeof buf, &got);
+            if (r == SQL_NO_DATA) {
+                r = SQL_SUCCESS;
+                break;
+            }
+            if (!SQL_SUCCEEDED(r))
+                break;
+            if (got == SQL_NULL_DATA) {
+                isNull = true;
+                break;
+            }
+            const SQLLEN part = (got == SQL_NO_TOTAL || got > SQLLEN(sizeof buf)) ? SQLLEN(sizeof buf) : got;
+            data.append(buf, part);
+            if (r == SQL_SUCCESS)
+                break;
+        }
+        if (SQL_SUCCEEDED(r))
+            out = isNull ? core::Variant::null() : core::Variant(QVariant(data));
+        break;
+    }
+    }
+    if (!SQL_SUCCEEDED(r))
+        fail(SQL_HANDLE_STMT, st, Phase::Statement);
+    return out;
+}
+
+void OdbcEngine::readCells(Statement& st, const std::vector<Conv>& convs, RowSet* out, qint64 maxRecords)
+{
+    const qsizetype n = qsizetype(convs.size());
     for (;;) {
         if (maxRecords > 0 && qint64(out->rows.size()) >= maxRecords)
             break;
@@ -584,130 +746,230 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
         st.check(rc, Phase::Statement);
         Row row;
         row.reserve(n);
-        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
-            SQLLEN ind = 0;
-            SQLRETURN r = SQL_SUCCESS;
-            Conv conv = convs[size_t(i - 1)];
-            // SQLite keeps dates and Booleans as text or numbers as it likes;
-            // read them as the embedded engine does.
-            if (m_sqlite && conv == Conv::Time)
-                conv = Conv::Date;
-            switch (conv) {
-            case Conv::Integer: {
-                SQLBIGINT v = 0;
-                r = SQLGetData(st.get(), i, SQL_C_SBIGINT, &v, 0, &ind);
-                if (SQL_SUCCEEDED(r))
-                    row.emplace_back(ind == SQL_NULL_DATA ? core::Variant::null() : core::Variant(qint64(v)));
-                break;
-            }
-            case Conv::Double: {
-                double v = 0;
-                r = SQLGetData(st.get(), i, SQL_C_DOUBLE, &v, 0, &ind);
-                if (SQL_SUCCEEDED(r))
-                    row.emplace_back(ind == SQL_NULL_DATA ? core::Variant::null() : core::Variant(v));
-                break;
-            }
-            case Conv::Boolean:
-                if (m_sqlite) {
-                    const char* p = nullptr;
-                    qsizetype len = 0;
-                    if (!bytesAt(st.get(), i, &p, &len)) {
-                        row.emplace_back(core::Variant::null());
-                    } else {
-                        core::Variant v = parseBoolean(p, len);
-                        row.emplace_back(v.isEmpty() ? core::Variant(QString::fromUtf8(p, len)) : v);
-                    }
-                } else {
-                    unsigned char v = 0;
-                    r = SQLGetData(st.get(), i, SQL_C_BIT, &v, 0, &ind);
-                    if (SQL_SUCCEEDED(r))
-                        row.emplace_back(ind == SQL_NULL_DATA ? core::Variant::null() : core::Variant(v != 0));
-                }
-                break;
-            case Conv::Date:
-                if (m_sqlite) {
-                    const char* p = nullptr;
-                    qsizetype len = 0;
-                    QDateTime d;
-                    if (!bytesAt(st.get(), i, &p, &len))
-                        row.emplace_back(core::Variant::null());
-                    else if (parseIsoDate(p, len, &d))
-                        row.emplace_back(d);
-                    else
-                        row.emplace_back(QString::fromUtf8(p, len));
-                } else {
-                    SQL_TIMESTAMP_STRUCT v{};
-                    r = SQLGetData(st.get(), i, SQL_C_TYPE_TIMESTAMP, &v, sizeof v, &ind);
-                    if (SQL_SUCCEEDED(r))
-                        row.emplace_back(ind == SQL_NULL_DATA
-                                             ? core::Variant::null()
-                                             : core::Variant(QDateTime(QDate(v.year, v.month, v.day),
-                                                                       QTime(v.hour, v.minute, v.second,
-                                                                             int(v.fraction / 1000000)),
-                                                                       Qt::UTC)));
-                }
-                break;
-            case Conv::Time: {
-                SQL_TIME_STRUCT v{};
-                r = SQLGetData(st.get(), i, SQL_C_TYPE_TIME, &v, sizeof v, &ind);
-                if (SQL_SUCCEEDED(r))
-                    row.emplace_back(ind == SQL_NULL_DATA
-                                         ? core::Variant::null()
-                                         : core::Variant(QDateTime(QDate(1899, 12, 30), QTime(v.hour, v.minute, v.second), Qt::UTC)));
-                break;
-            }
-            case Conv::Text: {
-                if (m_sqlite) {
-                    // The SQLite driver hands out the stored UTF-8 as it is;
-                    // its wide text costs a conversion and an allocation more.
-                    const char* p = nullptr;
-                    qsizetype len = 0;
-                    row.emplace_back(bytesAt(st.get(), i, &p, &len) ? core::Variant(QString::fromUtf8(p, len))
-                                                                    : core::Variant::null());
-                    break;
-                }
-                bool isNull = false;
-                QString t = textAt(st.get(), i, &isNull);
-                row.emplace_back(isNull ? core::Variant::null() : core::Variant(t));
-                break;
-            }
-            case Conv::Binary: {
-                QByteArray data;
-                bool isNull = false;
-                for (;;) {
-                    char buf[8192];
-                    SQLLEN got = 0;
-                    r = SQLGetData(st.get(), i, SQL_C_BINARY, buf, sizeof buf, &got);
-                    if (r == SQL_NO_DATA) {
-                        r = SQL_SUCCESS;
-                        break;
-                    }
-                    if (!SQL_SUCCEEDED(r))
-                        break;
-                    if (got == SQL_NULL_DATA) {
-                        isNull = true;
-                        break;
-                    }
-                    const SQLLEN part = (got == SQL_NO_TOTAL || got > SQLLEN(sizeof buf)) ? SQLLEN(sizeof buf) : got;
-                    data.append(buf, part);
-                    if (r == SQL_SUCCESS)
-                        break;
-                }
-                if (SQL_SUCCEEDED(r))
-                    row.emplace_back(isNull ? core::Variant::null() : core::Variant(QVariant(data)));
-                break;
-            }
-            }
-            if (!SQL_SUCCEEDED(r))
-                fail(SQL_HANDLE_STMT, st.get(), Phase::Statement);
-        }
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i)
+            row.emplace_back(cellAt(st.get(), i, cellConv(convs[size_t(i - 1)])));
         out->rows.push_back(std::move(row));
     }
+}
+
+core::Variant OdbcEngine::boundValue(const Binding& b, size_t row) const
+{
+    const SQLLEN ind = b.ind[row];
+    if (ind == SQL_NULL_DATA)
+        return core::Variant::null();
+    const char* p = b.at(row);
+    switch (b.conv) {
+    case Conv::Integer: {
+        SQLBIGINT v;
+        std::memcpy(&v, p, sizeof v);
+        return qint64(v);
+    }
+    case Conv::Double: {
+        double v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    case Conv::Boolean:
+        if (m_sqlite)
+            return sqliteBoolean(p, qsizetype(ind));
+        return *reinterpret_cast<const unsigned char*>(p) != 0;
+    case Conv::Date:
+        if (m_sqlite)
+            return sqliteDate(p, qsizetype(ind));
+        return timestampValue(*reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(p));
+    case Conv::Time:
+        return timeValue(*reinterpret_cast<const SQL_TIME_STRUCT*>(p));
+    case Conv::Text:
+        if (m_sqlite)
+            return QString::fromUtf8(p, qsizetype(ind));
+        return fromWide(reinterpret_cast<const SQLWCHAR*>(p), qsizetype(ind) / qsizetype(sizeof(SQLWCHAR)));
+    case Conv::Binary:
+        return core::Variant(QVariant(QByteArray(p, qsizetype(ind))));
+    }
+    return {};
+}
+
+// Rows in blocks, every column bound to a buffer of its own: one call to the
+// driver per block rather than one per cell. A value longer than its buffer
+// is read again whole with SQLGetData, which needs the driver to position on
+// one row of the block, or a cursor that scrolls back to it. False when the
+// driver can do neither or refuses block cursors; nothing is fetched then.
+bool OdbcEngine::readBlocks(Statement& st, const std::vector<Conv>& convs, const std::vector<qint64>& widths,
+                            RowSet* out, qint64 maxRecords)
+{
+    constexpr SQLUINTEGER anyCell = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
+    if ((m_getData & anyCell) != anyCell)
+        return false;
+    const bool positions = (m_getData & SQL_GD_BLOCK) != 0;
+    SQLULEN cursor = SQL_CURSOR_FORWARD_ONLY;
+    if (!SQL_SUCCEEDED(SQLGetStmtAttrW(st.get(), SQL_ATTR_CURSOR_TYPE, &cursor, 0, nullptr)))
+        cursor = SQL_CURSOR_FORWARD_ONLY;
+    const bool scrolls = cursor != SQL_CURSOR_FORWARD_ONLY;
+    if (!positions && !scrolls)
+        return false;
+
+    const auto roundUp = [](qint64 v) { return SQLLEN((v + 7) / 8 * 8); };
+    std::vector<Binding> bound(convs.size());
+    size_t rowBytes = 0;
+    for (size_t c = 0; c < convs.size(); ++c) {
+        Binding& b = bound[c];
+        b.conv = cellConv(convs[c]);
+        const qint64 size = widths[c];
+        const bool narrow = m_sqlite && (b.conv == Conv::Text || b.conv == Conv::Boolean || b.conv == Conv::Date);
+        if (narrow) {
+            // Declared lengths bind nothing in SQLite, and UTF-8 takes more
+            // bytes than characters: a size to start from; longer cells are
+            // read again. Unknown lengths get a size most short texts fit.
+            b.cType = SQL_C_CHAR;
+            b.width = roundUp(size > 0 ? std::clamp<qint64>(size + 1, 32, 512) : 256);
+            b.room = b.width - 1;
+        } else {
+            switch (b.conv) {
+            case Conv::Integer:
+                b.cType = SQL_C_SBIGINT;
+                b.width = b.room = sizeof(SQLBIGINT);
+                break;
+            case Conv::Double:
+                b.cType = SQL_C_DOUBLE;
+                b.width = b.room = sizeof(double);
+                break;
+            case Conv::Boolean:
+                b.cType = SQL_C_BIT;
+                b.width = roundUp(1);
+                b.room = b.width;
+                break;
+            case Conv::Date:
+                b.cType = SQL_C_TYPE_TIMESTAMP;
+                b.width = roundUp(sizeof(SQL_TIMESTAMP_STRUCT));
+                b.room = b.width;
+                break;
+            case Conv::Time:
+                b.cType = SQL_C_TYPE_TIME;
+                b.width = roundUp(sizeof(SQL_TIME_STRUCT));
+                b.room = b.width;
+                break;
+            case Conv::Text:
+                b.cType = SQL_C_WCHAR;
+                b.width = roundUp((size > 0 ? std::min<qint64>(size, 2000) + 1 : 256) * qint64(sizeof(SQLWCHAR)));
+                b.room = b.width - SQLLEN(sizeof(SQLWCHAR));
+                break;
+            case Conv::Binary:
+                b.cType = SQL_C_BINARY;
+                b.width = roundUp(size > 0 ? std::min<qint64>(size, 8000) : 512);
+                b.room = b.width;
+                break;
+            }
+        }
+        rowBytes += size_t(b.width) + sizeof(SQLLEN);
+    }
+    // About a quarter of a megabyte per block.
+    SQLULEN rows = SQLULEN(std::clamp<size_t>((size_t(1) << 18) / std::max<size_t>(rowBytes, 1), 16, 1024));
+    if (maxRecords > 0)
+        rows = std::min<SQLULEN>(rows, SQLULEN(maxRecords));
+    if (rows < 2)
+        return false;
+
+    const auto setRowsetSize = [&](SQLULEN size) {
+        return SQLSetStmtAttrW(st.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(size), 0);
+    };
+    SQLULEN fetched = 0;
+    std::vector<SQLUSMALLINT> status(rows, SQL_ROW_NOROW);
+    // Whatever happens, the statement keeps no pointer into these buffers.
+    struct Unbind {
+        SQLHSTMT st;
+        ~Unbind()
+        {
+            SQLFreeStmt(st, SQL_UNBIND);
+            SQLSetStmtAttrW(st, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+            SQLSetStmtAttrW(st, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+            SQLSetStmtAttrW(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        }
+    } unbind{st.get()};
+
+    if (!SQL_SUCCEEDED(SQLSetStmtAttrW(st.get(), SQL_ATTR_ROW_BIND_TYPE,
+                                       reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_BIND_BY_COLUMN)), 0))
+        || !SQL_SUCCEEDED(setRowsetSize(rows)))
+        return false;
+    SQLULEN granted = 0;
+    if (!SQL_SUCCEEDED(SQLGetStmtAttrW(st.get(), SQL_ATTR_ROW_ARRAY_SIZE, &granted, 0, nullptr)) || granted < 2
+        || granted > rows)
+        return false;
+    rows = granted;
+    if (!SQL_SUCCEEDED(SQLSetStmtAttrW(st.get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0))
+        || !SQL_SUCCEEDED(SQLSetStmtAttrW(st.get(), SQL_ATTR_ROW_STATUS_PTR, status.data(), 0)))
+        return false;
+    for (size_t c = 0; c < bound.size(); ++c) {
+        Binding& b = bound[c];
+        b.data.resize(size_t(b.width) * rows);
+        b.ind.resize(rows);
+        if (!SQL_SUCCEEDED(SQLBindCol(st.get(), SQLUSMALLINT(c + 1), b.cType, b.data.data(), b.width, b.ind.data())))
+            return false;
+    }
+
+    const qsizetype n = qsizetype(bound.size());
+    SQLULEN next = 1;          // the number of the next block's first row
+    bool scrolled = false;     // a row was fetched again: the next block is fetched by its number
+    for (;;) {
+        if (maxRecords > 0 && qint64(out->rows.size()) >= maxRecords)
+            break;
+        const SQLRETURN rc = scrolled ? SQLFetchScroll(st.get(), SQL_FETCH_ABSOLUTE, SQLLEN(next))
+                                      : SQLFetchScroll(st.get(), SQL_FETCH_NEXT, 0);
+        if (rc == SQL_NO_DATA)
+            break;
+        st.check(rc, Phase::Statement);
+        const SQLULEN got = std::min(fetched, rows);
+        const SQLULEN first = next;
+        next += got;
+        for (SQLULEN r = 0; r < got; ++r) {
+            if (maxRecords > 0 && qint64(out->rows.size()) >= maxRecords)
+                break;
+            if (status[r] == SQL_ROW_ERROR)
+                fail(SQL_HANDLE_STMT, st.get(), Phase::Statement);
+            if (status[r] == SQL_ROW_NOROW)
+                break;
+            const auto cut = [&](const Binding& b, size_t slot) {
+                return b.ind[slot] != SQL_NULL_DATA && b.truncated(slot);
+            };
+            size_t slot = size_t(r);
+            const bool whole = std::none_of(bound.begin(), bound.end(), [&](const Binding& b) { return cut(b, slot); });
+            if (!whole) {
+                if (positions) {
+                    st.check(SQLSetPos(st.get(), SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
+                             Phase::Statement);
+                } else {
+                    // Back to this one row, alone: the driver writes it into
+                    // the first place of every buffer, whose row is read already.
+                    st.check(setRowsetSize(1), Phase::Statement);
+                    const SQLRETURN again = SQLFetchScroll(st.get(), SQL_FETCH_ABSOLUTE, SQLLEN(first + r));
+                    if (again == SQL_NO_DATA)
+                        failText(err::ProviderError, QStringLiteral("The ODBC driver lost a row of the result."));
+                    st.check(again, Phase::Statement);
+                    st.check(setRowsetSize(rows), Phase::Statement);
+                    scrolled = true;
+                    slot = 0;
+                }
+            }
+            Row row;
+            row.reserve(n);
+            for (qsizetype c = 0; c < n; ++c) {
+                const Binding& b = bound[size_t(c)];
+                row.emplace_back(!whole && cut(b, slot) ? cellAt(st.get(), SQLUSMALLINT(c + 1), b.conv)
+                                                        : boundValue(b, slot));
+            }
+            out->rows.push_back(std::move(row));
+        }
+    }
+    return true;
 }
 
 RowSet OdbcEngine::query(const QString& sql, qint64 maxRecords, int commandTimeout)
 {
     Statement st(this);
+    // The SQLite driver copies the whole result at the start whatever the
+    // cursor; scrolling through that copy is how a cell too long for its
+    // bound buffer is read again.
+    if (m_sqlite && m_fetch == RowFetch::Blocks)
+        SQLSetStmtAttrW(st.get(), SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
     run(st, sql, commandTimeout, maxRecords);
     RowSet out;
     readRows(st, &out, maxRecords);
@@ -832,7 +1094,12 @@ QList<ColumnSchemaInfo> OdbcEngine::columns(const QString& table)
 
 std::unique_ptr<Engine> open(const ConnectParams& params)
 {
-    auto engine = std::make_unique<OdbcEngine>();
+    return open(params, RowFetch::Blocks);
+}
+
+std::unique_ptr<Engine> open(const ConnectParams& params, RowFetch fetch)
+{
+    auto engine = std::make_unique<OdbcEngine>(fetch);
     engine->connect(params);
     return engine;
 }
