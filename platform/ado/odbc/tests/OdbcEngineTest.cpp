@@ -229,3 +229,104 @@ TEST_F(OdbcEngineTest, CredentialsCannotAddKeysAndNeverShowInErrors)
 }
 
 } // namespace
+
+// Rows read in blocks of bound buffers, against the same rows read one cell
+// at a time: over-long values at the edges of blocks and in a run, Nulls of
+// every type, values SQLite keeps in another type than declared, and a
+// maxRecords that ends inside a block.
+class OdbcBlockFetchTest : public OdbcEngineTest {
+protected:
+    void SetUp() override
+    {
+        path = OdbcSetup::dir() + QStringLiteral("/blocks.db");
+        makeDatabase(path, R"(
+CREATE TABLE Mixed (ID INTEGER PRIMARY KEY, Short VARCHAR(5), Notes TEXT, Joined DATETIME, Flag BOOLEAN,
+                    Amount DECIMAL(10,2), Born DATE, At TIME, Data BLOB, Loose);
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+INSERT INTO Mixed SELECT i,
+  CASE WHEN i % 7 = 0 THEN NULL
+       WHEN i % 101 = 0 OR i IN (1, 2, 3, 1024, 1025, 2999, 3000) THEN replace(hex(zeroblob(600 + i % 50)), '00', 'ü')
+       ELSE 's' || i END,
+  CASE WHEN i % 5 = 0 THEN NULL WHEN i % 97 = 0 THEN replace(hex(zeroblob(300)), '00', 'é') || i ELSE 'note ' || i END,
+  CASE WHEN i % 11 = 0 THEN NULL WHEN i % 13 = 0 THEN 'not a date' WHEN i % 17 = 0 THEN '2020-02-30'
+       WHEN i % 2 = 0 THEN '2021-03-04' ELSE strftime('%Y-%m-%d %H:%M:%S', '2020-01-01', '+' || i || ' hours') END,
+  CASE WHEN i % 19 = 0 THEN 'yes' WHEN i % 23 = 0 THEN 'maybe' WHEN i % 3 = 0 THEN NULL ELSE i % 2 END,
+  CASE WHEN i % 4 = 0 THEN NULL ELSE i * 0.25 END,
+  CASE WHEN i % 6 = 0 THEN NULL ELSE date('2000-01-01', '+' || i || ' days') END,
+  CASE WHEN i % 8 = 0 THEN NULL ELSE '10:11:12' END,
+  CASE WHEN i % 9 = 0 THEN NULL ELSE zeroblob(i % 700) END,
+  CASE i % 3 WHEN 0 THEN i WHEN 1 THEN 'text ' || i ELSE i * 1.5 END
+FROM n;
+)");
+    }
+    static std::unique_ptr<Engine> open(odbc::RowFetch fetch, const QString& cs)
+    {
+        ConnectParams p;
+        p.connectionString = cs;
+        return odbc::open(p, fetch);
+    }
+};
+
+TEST_F(OdbcBlockFetchTest, BlocksReadWhatCellsRead)
+{
+    const QString forms[] = {providerForm(), QStringLiteral("Driver={SQL Server};Database=%1;StepAPI=1").arg(path)};
+    const struct {
+        const char* sql;
+        qint64 maxRecords;
+        size_t rows;
+    } cases[] = {
+        {"SELECT * FROM Mixed ORDER BY ID", 0, 3000},
+        {"SELECT * FROM Mixed ORDER BY ID", 1499, 1499},   // a prime: inside a block whatever its size
+        {"SELECT * FROM Mixed ORDER BY ID", 1, 1},
+        {"SELECT * FROM Mixed ORDER BY ID", 5000, 3000},
+        {"SELECT Short, ID, Short || Notes AS Both FROM Mixed WHERE ID > 2990 ORDER BY ID", 0, 10},
+        {"SELECT * FROM Mixed WHERE ID < 0", 0, 0},
+    };
+    for (const QString& cs : forms) {
+        auto blocks = open(odbc::RowFetch::Blocks, cs);
+        auto cells = open(odbc::RowFetch::Cells, cs);
+        for (const auto& c : cases) {
+            const QString sql = QString::fromLatin1(c.sql);
+            const RowSet a = blocks->query(sql, c.maxRecords, 0);
+            const RowSet b = cells->query(sql, c.maxRecords, 0);
+            ASSERT_EQ(a.rows.size(), c.rows) << c.sql << " " << c.maxRecords;
+            ASSERT_EQ(b.rows.size(), c.rows) << c.sql << " " << c.maxRecords;
+            ASSERT_EQ(a.columns.size(), b.columns.size());
+            for (qsizetype k = 0; k < a.columns.size(); ++k) {
+                EXPECT_EQ(a.columns[k].type, b.columns[k].type) << c.sql << " " << k;
+                EXPECT_EQ(a.columns[k].definedSize, b.columns[k].definedSize) << c.sql << " " << k;
+            }
+            for (size_t r = 0; r < a.rows.size(); ++r) {
+                for (qsizetype k = 0; k < a.rows[r].size(); ++k) {
+                    const core::Variant& x = a.rows[r][k];
+                    const core::Variant& y = b.rows[r][k];
+                    ASSERT_EQ(x.isNull(), y.isNull()) << c.sql << " row " << r << " column " << k;
+                    ASSERT_EQ(x.qvariant().userType(), y.qvariant().userType()) << c.sql << " row " << r << " column " << k;
+                    ASSERT_TRUE(x.qvariant() == y.qvariant()) << c.sql << " row " << r << " column " << k << ": "
+                                                                << x.toString() << " / " << y.toString();
+                }
+            }
+        }
+
+        // What both read, checked on its own.
+        const RowSet all = blocks->query(QStringLiteral("SELECT * FROM Mixed ORDER BY ID"), 0, 0);
+        const QString longShort(600 + 1024 % 50, u'ü');
+        EXPECT_EQ(all.rows[0][1].toString(), QString(601, u'ü'));
+        EXPECT_EQ(all.rows[1023][1].toString(), longShort);
+        EXPECT_EQ(all.rows[2999][1].toString(), QString(600, u'ü'));
+        EXPECT_EQ(all.rows[3][1].toString(), "s4");
+        EXPECT_TRUE(all.rows[6][1].isNull());
+        EXPECT_EQ(all.rows[96][2].toString(), QString(300, u'é') + QStringLiteral("97"));
+        const int nullAt[] = {0, 7, 5, 11, 3, 4, 6, 8, 9};   // the first ID with a Null, by column
+        for (int k = 1; k <= 8; ++k) {
+            EXPECT_TRUE(all.rows[size_t(nullAt[k] - 1)][k].isNull()) << k;
+            EXPECT_FALSE(all.rows[0][k].isNull()) << k;
+        }
+        EXPECT_EQ(all.rows[12][3].toString(), "not a date");
+        EXPECT_EQ(all.rows[1][3].toDateTime(), QDateTime(QDate(2021, 3, 4), QTime(0, 0), Qt::UTC));
+        EXPECT_EQ(all.rows[18][4].qvariant().userType(), QMetaType::Bool);
+        EXPECT_EQ(all.rows[22][4].toString(), "maybe");
+        EXPECT_EQ(all.rows[698][8].qvariant().toByteArray().size(), 699);
+        EXPECT_EQ(all.rows[0][9].qvariant().userType(), QMetaType::QString);
+    }
+}
