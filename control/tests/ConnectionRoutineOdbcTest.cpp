@@ -69,4 +69,19 @@ TEST_F(ConnectionRoutineOdbc, RefusedDriversComeBackAsThreeItemsWithoutThePasswo
     }
 }
 
+TEST_F(ConnectionRoutineOdbc, ErrorTextsNeverShowThePassword)
+{
+    // The registered driver fails on the database file, a failure that
+    // involves no host: neither the driver's text nor the source shows the password.
+    const core::Collection errors = connect(
+        QStringLiteral("Provider=SQLOLEDB;Data Source=(local);Initial Catalog=%1/no/such/dir/db.db;User ID=sa;"
+                       "Password=Sekr3t!")
+            .arg(OdbcSetup::dir()),
+        QStringLiteral("sa"), QStringLiteral("Sekr3t!"));
+    ASSERT_EQ(errors.count(), 3);
+    EXPECT_FALSE(errors.item(1).toString().isEmpty());
+    EXPECT_FALSE(errors.item(1).toString().contains(QStringLiteral("Sekr3t!")));
+    EXPECT_FALSE(errors.item(3).toString().contains(QStringLiteral("Sekr3t!")));
+}
+
 } // namespace

@@ -113,16 +113,6 @@ TEST_F(ConnectionRoutine, MissingFileReturnsThePlatformErrorAndKeepsTheOldSchema
     EXPECT_FALSE(QFile::exists(missing));
 }
 
-TEST_F(ConnectionRoutine, ErrorTextsNeverShowThePassword)
-{
-    const core::Collection errors = connect(
-        QStringLiteral("Provider=SQLOLEDB;Data Source=nohost.invalid;Initial Catalog=db;User ID=sa;Password=Sekr3t!"),
-        QStringLiteral("sa"), QStringLiteral("Sekr3t!"));
-    ASSERT_EQ(errors.count(), 3);
-    EXPECT_FALSE(errors.item(1).toString().contains(QStringLiteral("Sekr3t!")));
-    EXPECT_FALSE(errors.item(3).toString().contains(QStringLiteral("Sekr3t!")));
-}
-
 TEST_F(ConnectionRoutine, TableStringCuts)
 {
     struct Case {
