@@ -106,8 +106,8 @@ void BM_OdbcRowsStepping(benchmark::State& state)
 }
 
 // The driver manager and the driver alone: every cell fetched into a buffer
-// on the stack and dropped, as the engine fetches it. What the engine takes
-// beyond this is ours.
+// on the stack and dropped, as the engine fetches it where the driver allows
+// no blocks.
 void BM_OdbcDriverOnly(benchmark::State& state)
 {
     SQLHENV env = nullptr;
@@ -152,6 +152,78 @@ void BM_OdbcDriverOnly(benchmark::State& state)
     SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
 
+struct DriverConnection {
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    explicit DriverConnection(benchmark::State& state)
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        const QByteArray cs = QStringLiteral("DRIVER={SQL Server};DATABASE=%1").arg(dbPath()).toUtf8();
+        if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)cs.constData(), SQL_NTS, nullptr, 0, nullptr,
+                                            SQL_DRIVER_NOPROMPT)))
+            state.SkipWithError("no connection");
+    }
+    ~DriverConnection()
+    {
+        SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+};
+
+// The driver alone as the engine now reads it: every column bound, rows
+// fetched in blocks, the values left in the buffers.
+void BM_OdbcDriverOnlyBlocks(benchmark::State& state)
+{
+    DriverConnection c(state);
+    constexpr SQLULEN kBlock = 256;
+    constexpr SQLLEN kText = 256;
+    for (auto _ : state) {
+        SQLHSTMT st = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, c.dbc, &st);
+        SQLSetStmtAttr(st, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+        SQLExecDirect(st, (SQLCHAR*)kQuery, SQL_NTS);
+        SQLSMALLINT n = 0;
+        SQLNumResultCols(st, &n);
+        std::vector<std::vector<char>> data(size_t(n) + 1, std::vector<char>(kBlock * kText));
+        std::vector<std::vector<SQLLEN>> ind(size_t(n) + 1, std::vector<SQLLEN>(kBlock));
+        SQLULEN fetched = 0;
+        SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlock), 0);
+        SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
+            SQLLEN type = 0;
+            SQLColAttribute(st, i, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
+            if (type == SQL_INTEGER || type == SQL_BIGINT)
+                SQLBindCol(st, i, SQL_C_SBIGINT, data[i].data(), 8, ind[i].data());
+            else if (type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_REAL)
+                SQLBindCol(st, i, SQL_C_DOUBLE, data[i].data(), 8, ind[i].data());
+            else
+                SQLBindCol(st, i, SQL_C_CHAR, data[i].data(), type == SQL_BIT ? 32 : 48, ind[i].data());
+        }
+        size_t rows = 0;
+        while (SQL_SUCCEEDED(SQLFetchScroll(st, SQL_FETCH_NEXT, 0))) {
+            rows += fetched;
+            benchmark::DoNotOptimize(data);
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        checkRows(state, rows);
+    }
+}
+
+// The driver's copy of the result inside its execute call, and nothing more.
+void BM_OdbcDriverExecuteOnly(benchmark::State& state)
+{
+    DriverConnection c(state);
+    for (auto _ : state) {
+        SQLHSTMT st = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, c.dbc, &st);
+        SQLExecDirect(st, (SQLCHAR*)kQuery, SQL_NTS);
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+    }
+}
+
 void recordsetRun(benchmark::State& state, const QString& cs)
 {
     ado::ConnectionPtr c = ado::Connection::create();
@@ -177,6 +249,8 @@ BENCHMARK(BM_NativeRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OdbcRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OdbcRowsStepping)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OdbcDriverOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OdbcDriverOnlyBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OdbcDriverExecuteOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NativeRecordset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OdbcRecordset)->Unit(benchmark::kMillisecond);
 

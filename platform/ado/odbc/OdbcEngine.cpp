@@ -784,7 +784,8 @@ core::Variant OdbcEngine::boundValue(const Binding& b, size_t row) const
             return QString::fromUtf8(p, qsizetype(ind));
         return fromWide(reinterpret_cast<const SQLWCHAR*>(p), qsizetype(ind) / qsizetype(sizeof(SQLWCHAR)));
     case Conv::Binary:
-        return core::Variant(QVariant(QByteArray(p, qsizetype(ind))));
+        // An empty value is the null array, as from SQLGetData.
+        return core::Variant(QVariant(ind > 0 ? QByteArray(p, qsizetype(ind)) : QByteArray()));
     }
     return {};
 }
@@ -949,12 +950,12 @@ bool OdbcEngine::readBlocks(Statement& st, const std::vector<Conv>& convs, const
                     slot = 0;
                 }
             }
-            Row row;
-            row.reserve(n);
+            // Made whole at once and filled in place: cheaper than appending.
+            Row row(n);
+            core::Variant* cells = row.data();
             for (qsizetype c = 0; c < n; ++c) {
                 const Binding& b = bound[size_t(c)];
-                row.emplace_back(!whole && cut(b, slot) ? cellAt(st.get(), SQLUSMALLINT(c + 1), b.conv)
-                                                        : boundValue(b, slot));
+                cells[c] = !whole && cut(b, slot) ? cellAt(st.get(), SQLUSMALLINT(c + 1), b.conv) : boundValue(b, slot);
             }
             out->rows.push_back(std::move(row));
         }
