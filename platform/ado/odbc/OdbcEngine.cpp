@@ -278,6 +278,7 @@ struct Binding {
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLLEN width = 0;          // bytes of one cell's buffer
     SQLLEN room = 0;           // bytes of a value that fits whole (less the terminating zero)
+    SQLLEN longest = 0;        // of the values too long in this block; SQL_NO_TOTAL when one had no length
     std::vector<char> data;    // operator new aligns it for every C type bound
     std::vector<SQLLEN> ind;
 
@@ -955,9 +956,37 @@ bool OdbcEngine::readBlocks(Statement& st, const std::vector<Conv>& convs, const
             core::Variant* cells = row.data();
             for (qsizetype c = 0; c < n; ++c) {
                 const Binding& b = bound[size_t(c)];
-                cells[c] = !whole && cut(b, slot) ? cellAt(st.get(), SQLUSMALLINT(c + 1), b.conv) : boundValue(b, slot);
+                if (whole || !cut(b, slot)) {
+                    cells[c] = boundValue(b, slot);
+                    continue;
+                }
+                cells[c] = cellAt(st.get(), SQLUSMALLINT(c + 1), b.conv);
+                Binding& grows = bound[size_t(c)];
+                const SQLLEN ind = b.ind[slot];
+                grows.longest = ind == SQL_NO_TOTAL || grows.longest == SQL_NO_TOTAL ? SQL_NO_TOTAL
+                                                                                    : std::max(grows.longest, ind);
             }
             out->rows.push_back(std::move(row));
+        }
+        // A column whose values outgrow its buffer gets a larger one for the
+        // blocks still to come, up to a few megabytes a column.
+        for (size_t c = 0; c < bound.size(); ++c) {
+            Binding& b = bound[c];
+            if (b.longest == 0)
+                continue;
+            const SQLLEN terminator = b.width - b.room;
+            const SQLLEN most = std::max<SQLLEN>(b.width, SQLLEN(std::min<size_t>(size_t(1) << 16, (size_t(1) << 23) / rows)) / 8 * 8);
+            const SQLLEN wanted = b.longest == SQL_NO_TOTAL ? b.width * 2 : roundUp(b.longest + terminator);
+            const SQLLEN width = std::min(wanted, most);
+            b.longest = 0;
+            if (width <= b.width)
+                continue;
+            std::vector<char> data(size_t(width) * rows);
+            if (!SQL_SUCCEEDED(SQLBindCol(st.get(), SQLUSMALLINT(c + 1), b.cType, data.data(), width, b.ind.data())))
+                continue;   // the old buffer stays bound
+            b.data = std::move(data);
+            b.width = width;
+            b.room = width - terminator;
         }
     }
     return true;
