@@ -390,6 +390,7 @@ private:
     bool m_sqlite = false;
     RowFetch m_fetch = RowFetch::Blocks;
     SQLUINTEGER m_getData = 0;   // what SQLGetData may do beside bound columns and block cursors
+    bool m_positionsForwardOnly = false;   // SQLSetPos can point at one row of a forward-only block
     QString m_source = QStringLiteral("ODBC");
     QStringList m_secrets;
     std::vector<SQLWCHAR> m_buffer = std::vector<SQLWCHAR>(2048);
@@ -472,6 +473,10 @@ void OdbcEngine::connect(const ConnectParams& params)
     m_connected = true;
     if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_GETDATA_EXTENSIONS, &m_getData, sizeof m_getData, nullptr)))
         m_getData = 0;
+    SQLUINTEGER forward = 0;
+    m_positionsForwardOnly = SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1, &forward,
+                                                       sizeof forward, nullptr))
+        && (forward & SQL_CA1_POS_POSITION);
 
     SQLWCHAR dbms[256] = {};
     SQLSMALLINT len = 0;
@@ -802,11 +807,11 @@ bool OdbcEngine::readBlocks(Statement& st, const std::vector<Conv>& convs, const
     constexpr SQLUINTEGER anyCell = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
     if ((m_getData & anyCell) != anyCell)
         return false;
-    const bool positions = (m_getData & SQL_GD_BLOCK) != 0;
     SQLULEN cursor = SQL_CURSOR_FORWARD_ONLY;
     if (!SQL_SUCCEEDED(SQLGetStmtAttrW(st.get(), SQL_ATTR_CURSOR_TYPE, &cursor, 0, nullptr)))
         cursor = SQL_CURSOR_FORWARD_ONLY;
     const bool scrolls = cursor != SQL_CURSOR_FORWARD_ONLY;
+    const bool positions = !scrolls && (m_getData & SQL_GD_BLOCK) && m_positionsForwardOnly;
     if (!positions && !scrolls)
         return false;
 
