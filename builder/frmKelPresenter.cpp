@@ -53,6 +53,11 @@ frmKelPresenter::frmKelPresenter(frmKelView& view)
 
 frmKelPresenter::~frmKelPresenter() = default;
 
+std::unique_ptr<querymodel::FieldTypeProbe> frmKelPresenter::createFieldTypeProbe()
+{
+    return makeFieldTypeProbe();
+}
+
 int frmKelPresenter::msgBox(const QString& prompt, int buttons, const QString& title)
 {
     return core::msgBox(prompt, buttons, title);

@@ -266,7 +266,10 @@ TEST_F(BuilderWindow, TheFieldTypeProbeAsksThePrivateConnection)
 {
     SqliteFile db{"CREATE TABLE Orders (Id INTEGER, Note TEXT);"};
     ASSERT_TRUE(OpenDatabaseConnection(db.connectionString(), 0, 0, QString(), QString()).isEmpty());
-    std::unique_ptr<querymodel::FieldTypeProbe> probe = makeFieldTypeProbe();
+    FakeView view;
+    frmKelPresenter window(view);
+    std::unique_ptr<querymodel::FieldTypeProbe> probe = window.createFieldTypeProbe();
+    ASSERT_TRUE(probe);
     EXPECT_EQ(probe->FieldType(kel().oActiveConnection, QStringLiteral("[Orders]"), QStringLiteral("[Id]")),
               ado::adInteger);
     EXPECT_EQ(probe->FieldType(kel().oActiveConnection, QStringLiteral("[Orders]"), QStringLiteral("[None]")), 0);
