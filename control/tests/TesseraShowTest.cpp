@@ -89,12 +89,22 @@ TEST_F(TesseraShow, AModelessWindowReturnsLoadedAndASecondShowingDoesNothing)
     EXPECT_TRUE(sink.events.isEmpty());
     EXPECT_TRUE(boxes.boxes.isEmpty());
 
-    // Closed by its close box with saving switched off: no question.
+    // Closed by its close box with saving switched off: no question. The
+    // host answers the closing as the demo host does; inside that handler the
+    // window still counts as open.
+    sink.onEvent = [&](const QString& name, QVariantList&) {
+        if (name != QLatin1String("OrvUnloaded"))
+            return;
+        ctl.call(QStringLiteral("OrvDisconnectConnection"));
+        makeConnection({stock.connectionString()});
+    };
     kel().bAllowSaveDeleteQuery = false;
     w->close();
     EXPECT_FALSE(builderOpen());
-    EXPECT_EQ(eventNames(), QStringList{"OrvUnloaded"});
+    EXPECT_EQ(eventNames(), (QStringList{"OrvAlreadyLoaded", "OrvUnloaded"}));
     EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_EQ(kel().activeConnection().state(), ado::adStateClosed);
+    sink.onEvent = nullptr;
 }
 
 TEST_F(TesseraShow, ShowingTakesTheSettingsOfTheControlThatShows)
@@ -177,6 +187,15 @@ TEST_F(TesseraShow, TheEndOfOneOfTwoControlsClosesTheSharedConnectionAndTheWindo
     ASSERT_EQ(secondSink.events.size(), 1);
     EXPECT_EQ(secondSink.events[0].name, "OrvUnloaded");
     EXPECT_EQ(second->dispatch().get(QStringLiteral("OrvActiveConnectionString")).toString(), QString());
+
+    // Ending the other one as well finds nothing left to tear down.
+    auto* other = qobject_cast<Tessera*>(second->control());
+    ASSERT_TRUE(other);
+    other->terminate();
+    other->terminate();
+    second->close();
+    EXPECT_FALSE(kel().bSkipSavePrompt);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
 TEST_F(TesseraShow, EndingAControlWithoutAWindowLeavesTheNextWindowsQuestion)
