@@ -392,11 +392,11 @@ void Tessera::OrvMakeConnection(QString& ConnectionString, QString& UserName, QS
                                 QString& QueryName, bool& RemoveSystemTables)
 {
     KelGlobalDeclarations& k = kel();
-    if (forms::isFormLoaded(kBuilderWindowName)) {
-        emit OrvAlreadyLoaded();
-        return;
-    }
     try {
+        if (forms::isFormLoaded(kBuilderWindowName)) {
+            emit OrvAlreadyLoaded();
+            return;
+        }
         k.bOpenQuery = OpenQuery;
         k.sQueryName = QueryName;
         if (!QueryName.isEmpty() && !k.bOpenQuery)
