@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the benchmark data (100,000 rows of 8 columns in an SQLite file),
 # checks that bench_recordset prints exactly what the sqlite3 shell prints,
-# and runs the timed comparison. Usage: bench/run.sh [build-dir]
+# and runs the timed comparison. Usage: bench/run.sh [build-dir], a Release
+# build in build-bench/ unless told otherwise.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
-build="${1:-$root/build}"
+build="${1:-$root/build-bench}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target bench_recordset >/dev/null
 tool="$build/bench/bench_recordset"

@@ -53,7 +53,7 @@ frmKelPresenter::frmKelPresenter(frmKelView& view)
 
 frmKelPresenter::~frmKelPresenter() = default;
 
-std::unique_ptr<querymodel::FieldTypeProbe> frmKelPresenter::createFieldTypeProbe()
+std::unique_ptr<querymodel::FieldTypeProbe> frmKelPresenter::newFieldTypeProbe()
 {
     return makeFieldTypeProbe();
 }

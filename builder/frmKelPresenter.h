@@ -43,7 +43,7 @@ public:
 
     // querymodel::BuilderWindow
     querymodel::BuilderWindowMembers& members() override { return m_members; }
-    std::unique_ptr<querymodel::FieldTypeProbe> createFieldTypeProbe() override;
+    std::unique_ptr<querymodel::FieldTypeProbe> newFieldTypeProbe() override;
     int lstPymTableToCount() const override { return m_view.lstPymTableToCount(); }
     int lstPymFieldToCount() const override { return m_view.lstPymFieldToCount(); }
     int lstPymFieldFromCount() const override { return m_view.lstPymFieldFromCount(); }

@@ -13,9 +13,9 @@ class Picture;
 // member per property, named after it. Filled by the control when its
 // properties are read and again when the builder is shown.
 struct SettingsCopy {
-    bool bAllowTableSelection = true;
-    bool bAllowValueSearch = true;
-    bool bAllowSaveDeleteQuery = true;
+    bool bAllowTableSelection = false;
+    bool bAllowValueSearch = false;
+    bool bAllowSaveDeleteQuery = false;
     QString sDateFormat;
     QString sRunTimeControlCaption;
 

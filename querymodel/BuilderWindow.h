@@ -72,10 +72,9 @@ public:
 
     virtual BuilderWindowMembers& members() = 0;
 
-    // A new field type probe for members().oFieldType, made when the first
-    // commit needs one. The window hands out the real one; without it the
-    // model has no probe and every type reads as unknown (0).
-    virtual std::unique_ptr<FieldTypeProbe> createFieldTypeProbe() { return nullptr; }
+    // The column type lookup, made by the first criterion commit and kept in
+    // members().oFieldType. Without one every column counts as of unknown type.
+    virtual std::unique_ptr<FieldTypeProbe> newFieldTypeProbe() { return nullptr; }
 
     // Select Tables and Select Fields tabs: only the item counts are read.
     virtual int lstPymTableToCount() const = 0;

@@ -1,17 +1,689 @@
-// Criterion encoding, the OR expansion, the WHERE and HAVING criteria copies
+// The OR expansion of the criteria grid, the WHERE and HAVING criteria copies
 // and their clause writers.
-#include "querymodel/QueryModel.h"
+#include "querymodel/CriteriaGrid_p.h"
+
+#include "platform/core/ErrorInfo.h"
+#include "platform/core/Text.h"
+
+#include <QHash>
+#include <QSet>
 
 namespace querymodel {
 
-void CommitWhereCriterion(BuilderWindow& w) {}
-void ExpandOrCriterion(BuilderWindow& w) {}
-void BuildWhereCriteriaCopy(BuilderWindow& w) {}
-void BuildHavingCriteriaCopy(BuilderWindow& w) {}
-void SQLWhereCloneRS(BuilderWindow& w) {}
-void DestroyRSClone(BuilderWindow& w) {}
-void WriteWhereClause(BuilderWindow& w) {}
-void WriteHavingClause(BuilderWindow& w) {}
-bool IsAggregate(const QString& expression) { return false; }
+namespace {
+
+const QString kWhereKeyword = QStringLiteral("WHERE ");
+const QString kHavingKeyword = QStringLiteral("HAVING ");
+
+bool isOpen(const ado::RecordsetPtr& rs)
+{
+    return rs && rs->state() == ado::adStateOpen;
+}
+
+void closeQuietly(const ado::RecordsetPtr& rs)
+{
+    try {
+        if (isOpen(rs))
+            rs->close();
+    } catch (const core::RuntimeError&) {
+    }
+}
+
+void requireOpen(const ado::RecordsetPtr& rs)
+{
+    if (!isOpen(rs))
+        throw core::RuntimeError(ado::err::ObjectClosed,
+                                 QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+bool isBlank(QStringView text)
+{
+    for (QChar c : text)
+        if (c != u' ')
+            return false;
+    return true;
+}
+
+bool hasCondition(const core::Variant& cell)
+{
+    return cell.hasValue() && !isBlank(cell.toString());
+}
+
+// Rows compare cell by cell, letter case counting, Null as the empty text;
+// blankIsEmpty also makes a cell of blanks count as empty.
+// The rows it is given must outlive it.
+class RowSet {
+public:
+    explicit RowSet(bool blankIsEmpty) : m_blankIsEmpty(blankIsEmpty) {}
+    // Adds a row; false when an equal row is in the set already.
+    bool insert(const QList<core::Variant>& row)
+    {
+        size_t h = 0;
+        for (const core::Variant& cell : row)
+            h = h * 31 + qHash(text(cell));
+        const auto range = m_rows.equal_range(h);
+        for (auto it = range.first; it != range.second; ++it)
+            if (equal(**it, row))
+                return false;
+        m_rows.insert(h, &row);
+        return true;
+    }
+    qsizetype size() const { return m_rows.size(); }
+
+private:
+    QString text(const core::Variant& cell) const
+    {
+        if (!cell.hasValue())
+            return {};
+        QString t = cell.toString();
+        return m_blankIsEmpty && isBlank(t) ? QString() : t;
+    }
+    bool equal(const QList<core::Variant>& a, const QList<core::Variant>& b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype c = 0; c < a.size(); ++c)
+            if (text(a.at(c)) != text(b.at(c)))
+                return false;
+        return true;
+    }
+
+    bool m_blankIsEmpty;
+    QMultiHash<size_t, const QList<core::Variant>*> m_rows;
+};
+
+bool isIdentifierChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// The rows of the alias, group and calculated-field tables that the
+// classification and the writers read, taken once per call.
+struct ModelNames {
+    QList<QPair<QString, QString>> alias;   // Alias, FieldName; first row first
+    struct Group {
+        QString fieldName;
+        QString groupBy;
+        core::Variant fieldAlias;
+    };
+    QList<Group> groups;
+    QStringList calcFields;
+};
+
+template <typename Fn>
+void eachRow(const ado::RecordsetPtr& rs, Fn&& fn)
+{
+    if (rowCount(rs) <= 0)
+        return;
+    try {
+        rs->moveFirst();
+        while (!rs->eof()) {
+            fn(*rs);
+            rs->moveNext();
+        }
+        rs->moveFirst();
+    } catch (const core::RuntimeError&) {
+    }
+}
+
+QList<QPair<QString, QString>> aliasNames()
+{
+    QList<QPair<QString, QString>> names;
+    eachRow(kel().rsAlias, [&](ado::Recordset& rs) {
+        names.append({rs.value(QStringLiteral("Alias")).toString(), rs.value(QStringLiteral("FieldName")).toString()});
+    });
+    return names;
+}
+
+ModelNames readModelNames()
+{
+    KelGlobalDeclarations& k = kel();
+    ModelNames n;
+    n.alias = aliasNames();
+    eachRow(k.rsGroupBy, [&](ado::Recordset& rs) {
+        n.groups.append({rs.value(QStringLiteral("FieldName")).toString(), rs.value(QStringLiteral("GroupBy")).toString(),
+                         rs.value(QStringLiteral("FieldAlias"))});
+    });
+    eachRow(k.rsCalcFields, [&](ado::Recordset& rs) { n.calcFields << rs.value(QStringLiteral("CalcField")).toString(); });
+    return n;
+}
+
+// A grouping column: one whose expression is grouped or aggregated.
+bool isGroupingColumn(const QString& column, const ModelNames& n)
+{
+    QString resolved;
+    for (const auto& [alias, fieldName] : n.alias) {
+        if (alias == column) {
+            resolved = fieldName;
+            break;
+        }
+    }
+    if (resolved.isEmpty())
+        resolved = column;
+    for (const ModelNames::Group& g : n.groups) {
+        const bool plainGroupRow = g.fieldName == resolved && g.fieldAlias.hasValue() && g.fieldAlias.toString().isEmpty();
+        if (plainGroupRow || g.groupBy == resolved)
+            return true;
+    }
+    for (const QString& calc : n.calcFields)
+        if (calc == resolved)
+            return IsAggregate(resolved);
+    return false;
+}
+
+struct OperatorMatch {
+    int length = 0;
+    bool between = false;
+};
+
+// The operator a condition starts with at `at`, in any letter case; words
+// may be parted by more than one blank and must end at a word boundary.
+OperatorMatch matchOperator(const QString& text, qsizetype at)
+{
+    if (at >= text.size())
+        return {};
+    const QChar c = text.at(at);
+    const QChar next = at + 1 < text.size() ? text.at(at + 1) : QChar();
+    if (c == u'=')
+        return {1, false};
+    if (c == u'>')
+        return {next == u'=' ? 2 : 1, false};
+    if (c == u'<')
+        return {next == u'=' || next == u'>' ? 2 : 1, false};
+    const char16_t first = c.toUpper().unicode();
+    if (first != u'I' && first != u'N' && first != u'L' && first != u'B')
+        return {};
+
+    static const QList<QStringList> words = {
+        {"IS", "NOT", "NULL"}, {"IS", "NULL"}, {"NOT", "LIKE"}, {"LIKE"}, {"BETWEEN"},
+    };
+    for (const QStringList& op : words) {
+        qsizetype i = at;
+        bool ok = true;
+        for (qsizetype w = 0; ok && w < op.size(); ++w) {
+            if (w > 0) {
+                const qsizetype blanks = i;
+                while (i < text.size() && text.at(i) == u' ')
+                    ++i;
+                ok = i > blanks;
+            }
+            ok = ok && QStringView(text).mid(i).startsWith(op.at(w), Qt::CaseInsensitive);
+            i += op.at(w).size();
+        }
+        if (ok && (i >= text.size() || !isIdentifierChar(text.at(i))))
+            return {int(i - at), op.size() == 1 && op.first() == QLatin1String("BETWEEN")};
+    }
+    return {};
+}
+
+void deleteAllRows(const ado::RecordsetPtr& rs)
+{
+    if (rs->recordCount() <= 0)
+        return;
+    rs->moveFirst();
+    while (!rs->eof()) {
+        rs->deleteCurrent(ado::adAffectCurrent);
+        rs->moveNext();
+    }
+}
+
+void addRows(const ado::RecordsetPtr& rs, const QList<QList<core::Variant>>& rows)
+{
+    for (const QList<core::Variant>& row : rows) {
+        rs->addNew();
+        for (int c = 0; c < row.size(); ++c)
+            if (!row.at(c).isNull() && !row.at(c).isEmpty())
+                rs->field(c).setValue(row.at(c));
+        rs->update();
+    }
+}
+
+// Gives rsCriteriaClone the columns of the grid, open and without rows.
+void prepareClone(const QStringList& columns)
+{
+    KelGlobalDeclarations& k = kel();
+    if (!k.rsCriteriaClone)
+        k.rsCriteriaClone = ado::Recordset::create();
+    closeQuietly(k.rsCriteriaClone);
+    k.rsCriteriaClone = createCriteriaRecordset(columns);
+    openModelRecordset(*k.rsCriteriaClone);
+}
+
+QString& clauseOf(CopyKind kind)
+{
+    return kind == CopyKind::Where ? kel().sWhereClause : kel().sHavingClause;
+}
+
+void writeClause(BuilderWindow& w, CopyKind kind)
+{
+    KelGlobalDeclarations& k = kel();
+    try {
+        requireOpen(k.rsCriteriaClone);
+        k.rsCriteriaCursor = k.rsCriteriaClone->clone(ado::adLockUnspecified);
+        const CriteriaRows copy = readCriteriaRows(k.rsCriteriaCursor);
+        const QString clause =
+            writeCriteriaClause(kind == CopyKind::Where ? kWhereKeyword : kHavingKeyword, copy, aliasNames());
+        closeQuietly(k.rsCriteriaCursor);
+        clauseOf(kind) = clause;
+    } catch (const core::RuntimeError&) {
+        // The clause keeps its text: half a clause would say something else.
+    }
+    closeQuietly(k.rsCriteriaClone);
+    w.setBusyPointer(false);
+}
+
+} // namespace
+
+CriteriaRows readCriteriaRows(const ado::RecordsetPtr& rs)
+{
+    requireOpen(rs);
+    CriteriaRows grid;
+    const int columns = rs->fields().count();
+    for (int c = 0; c < columns; ++c)
+        grid.columns << rs->field(c).name();
+    if (rs->recordCount() <= 0)
+        return grid;
+    grid.rows.reserve(rs->recordCount());
+    rs->moveFirst();
+    while (!rs->eof()) {
+        QList<core::Variant> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(rs->field(c).value());
+        grid.rows.append(std::move(row));
+        rs->moveNext();
+    }
+    return grid;
+}
+
+void restoreCriteriaRows(const ado::RecordsetPtr& rs, const CriteriaRows& rows)
+{
+    try {
+        deleteAllRows(rs);
+        addRows(rs, rows.rows);
+        if (rs->recordCount() > 0)
+            rs->moveLast();
+    } catch (const core::RuntimeError&) {
+    }
+}
+
+int columnIndex(const QStringList& columns, const QString& name)
+{
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+bool expandOrCriterion(BuilderWindow& w, core::ErrorInfo* error)
+{
+    KelGlobalDeclarations& k = kel();
+    BuilderWindowMembers& m = w.members();
+    try {
+        const CriteriaRows grid = readCriteriaRows(k.rsWhere);
+        prepareClone(grid.columns);
+
+        QList<QList<core::Variant>> rows = grid.rows;
+        if (!m.sCommitColumn.isEmpty()) {
+            const int commit = columnIndex(grid.columns, m.sCommitColumn);
+            QList<QList<core::Variant>> added = grid.rows;
+            if (commit >= 0)
+                for (QList<core::Variant>& row : added)
+                    row[commit] = core::Variant(m.sCommitCellText);
+            addRows(k.rsWhere, added);
+            rows += added;
+        }
+
+        // Of every group of equal lines the first stays.
+        RowSet seen(false);
+        QList<bool> repeat;
+        repeat.reserve(rows.size());
+        bool anyRepeat = false;
+        for (const QList<core::Variant>& row : rows) {
+            const bool r = !seen.insert(row);
+            repeat.append(r);
+            anyRepeat = anyRepeat || r;
+        }
+        if (anyRepeat) {
+            k.rsWhere->moveFirst();
+            for (qsizetype i = 0; i < repeat.size() && !k.rsWhere->eof(); ++i) {
+                if (repeat.at(i))
+                    k.rsWhere->deleteCurrent(ado::adAffectCurrent);
+                k.rsWhere->moveNext();
+            }
+        }
+        m.sCommitColumn.clear();
+        return true;
+    } catch (const core::RuntimeError& e) {
+        if (error)
+            *error = e.info();
+        return false;
+    }
+}
+
+void ExpandOrCriterion(BuilderWindow& w)
+{
+    expandOrCriterion(w, nullptr);
+}
+
+bool buildCriteriaCopy(BuilderWindow& w, CopyKind kind, core::ErrorInfo* error)
+{
+    KelGlobalDeclarations& k = kel();
+    BuilderWindowMembers& m = w.members();
+    try {
+        if (k.rsCriteriaClone)
+            closeQuietly(k.rsCriteriaClone);
+        requireOpen(k.rsWhere);
+        const ModelNames names = readModelNames();
+        QList<bool> grouping;
+        for (int c = 0; c < k.rsWhere->fields().count(); ++c)
+            grouping.append(isGroupingColumn(k.rsWhere->field(c).name(), names));
+        if (kind == CopyKind::Having && !grouping.contains(true)) {
+            // Nothing is grouped: HAVING is empty, whatever it said before.
+            m.sCommitColumn.clear();
+            clauseOf(kind).clear();
+            return true;
+        }
+        const CriteriaRows grid = readCriteriaRows(k.rsWhere);
+
+        // Several OR lines with conditions of both kinds cannot be split
+        // without changing what the grid says: (A AND SUM) OR B is not
+        // (A OR B) AND SUM. Such a grid goes into HAVING whole.
+        bool plainConditions = false;
+        bool groupingConditions = false;
+        QList<bool> lineHasCondition;
+        lineHasCondition.reserve(grid.rows.size());
+        for (const QList<core::Variant>& row : grid.rows) {
+            bool any = false;
+            for (int c = 0; c < row.size(); ++c) {
+                if ((grouping.at(c) ? !groupingConditions : !plainConditions) || !any) {
+                    if (hasCondition(row.at(c))) {
+                        any = true;
+                        (grouping.at(c) ? groupingConditions : plainConditions) = true;
+                    }
+                }
+            }
+            lineHasCondition.append(any);
+        }
+        bool whole = false;
+        if (plainConditions && groupingConditions) {
+            RowSet lines(true);
+            for (qsizetype r = 0; r < grid.rows.size() && lines.size() < 2; ++r)
+                if (lineHasCondition.at(r))
+                    lines.insert(grid.rows.at(r));
+            whole = lines.size() > 1;
+        }
+
+        QList<int> taken;
+        for (int c = 0; c < grid.columns.size(); ++c) {
+            const bool take = kind == CopyKind::Where ? !grouping.at(c) && !whole : grouping.at(c) || whole;
+            if (take)
+                taken.append(c);
+        }
+        if (taken.isEmpty()) {
+            // Nothing belongs to this clause: it is empty, whatever it said before.
+            m.sCommitColumn.clear();
+            clauseOf(kind).clear();
+            return true;
+        }
+
+        CriteriaRows copy;
+        for (int c : taken)
+            copy.columns << grid.columns.at(c);
+        for (const QList<core::Variant>& row : grid.rows) {
+            QList<core::Variant> cells;
+            bool any = false;
+            for (int c : taken) {
+                cells.append(row.at(c));
+                any = any || !row.at(c).toString().isEmpty();
+            }
+            if (any)
+                copy.rows.append(std::move(cells));
+        }
+        // Of every group of equal lines the last stays.
+        RowSet later(false);
+        for (qsizetype r = copy.rows.size() - 1; r >= 0; --r)
+            if (!later.insert(copy.rows.at(r)))
+                copy.rows.removeAt(r);
+        m.sCommitColumn.clear();
+
+        clauseOf(kind) = writeCriteriaClause(kind == CopyKind::Where ? kWhereKeyword : kHavingKeyword, copy,
+                                             names.alias);
+        w.setBusyPointer(false);
+        return true;
+    } catch (const core::RuntimeError& e) {
+        if (error)
+            *error = e.info();
+        return false;
+    }
+}
+
+void BuildWhereCriteriaCopy(BuilderWindow& w)
+{
+    buildCriteriaCopy(w, CopyKind::Where, nullptr);
+}
+
+void BuildHavingCriteriaCopy(BuilderWindow& w)
+{
+    buildCriteriaCopy(w, CopyKind::Having, nullptr);
+}
+
+void SQLWhereCloneRS(BuilderWindow& w)
+{
+    KelGlobalDeclarations& k = kel();
+    try {
+        const ado::RecordsetPtr& from = k.rsWhere;
+        const ado::RecordsetPtr& to = k.rsCriteriaClone;
+        QList<int> target;   // for each grid column, the copy's column of the same name, or -1
+        const int toColumns = to->fields().count();
+        for (int c = 0; c < from->fields().count(); ++c) {
+            const QString name = from->field(c).name();
+            int found = -1;
+            for (int t = 0; t < toColumns && found < 0; ++t)
+                if (to->field(t).name() == name)
+                    found = t;
+            target.append(found);
+        }
+        if (from->recordCount() > 0)
+            from->moveFirst();
+        while (!from->eof()) {
+            to->addNew();
+            for (int c = 0; c < target.size(); ++c)
+                if (target.at(c) >= 0)
+                    to->field(target.at(c)).setValue(from->field(c).value());
+            to->update();
+            from->moveNext();
+        }
+        if (to->recordCount() > 0)
+            to->moveFirst();
+    } catch (const core::RuntimeError&) {
+    }
+}
+
+void DestroyRSClone(BuilderWindow& w)
+{
+    try {
+        deleteAllRows(kel().rsCriteriaClone);
+    } catch (const core::RuntimeError&) {
+    }
+}
+
+void WriteWhereClause(BuilderWindow& w)
+{
+    writeClause(w, CopyKind::Where);
+}
+
+void WriteHavingClause(BuilderWindow& w)
+{
+    writeClause(w, CopyKind::Having);
+}
+
+namespace {
+
+// Appends the cell with the field name in front of each condition.
+void appendPrefixed(QString& out, const QString& cell, QStringView fieldName)
+{
+    auto prefix = [&] {
+        out += fieldName;
+        out += u' ';
+    };
+    prefix();
+    qsizetype copied = 0;    // cell text before this is in out
+    const OperatorMatch first = matchOperator(cell, 0);
+    bool betweenOpen = first.between;
+    qsizetype i = first.length;
+    QChar quote;             // the closing character while inside a quoted part
+    const qsizetype n = cell.size();
+    while (i < n) {
+        const QChar c = cell.at(i);
+        if (!quote.isNull()) {
+            if (c == quote) {
+                // A doubled quote character stands for itself.
+                if (quote != u']' && i + 1 < n && cell.at(i + 1) == quote)
+                    ++i;
+                else
+                    quote = QChar();
+            }
+            ++i;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            ++i;
+            continue;
+        }
+        if (c == u'[') {
+            quote = u']';
+            ++i;
+            continue;
+        }
+        // " AND " between two conditions, or inside BETWEEN.
+        const bool andWord = (c == u'A' || c == u'a') && i > 0 && cell.at(i - 1) == u' ' && i + 3 < n
+            && cell.at(i + 3) == u' ' && QStringView(cell).mid(i, 3).compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0;
+        if (!andWord) {
+            ++i;
+            continue;
+        }
+        if (betweenOpen) {
+            betweenOpen = false;
+            i += 3;
+            continue;
+        }
+        qsizetype next = i + 3;
+        while (next < n && cell.at(next) == u' ')
+            ++next;
+        const OperatorMatch op = matchOperator(cell, next);
+        if (op.length == 0) {
+            i += 3;   // part of a value
+            continue;
+        }
+        out += QStringView(cell).mid(copied, next - copied);
+        prefix();
+        copied = next;
+        betweenOpen = op.between;
+        i = next + op.length;
+    }
+    out += QStringView(cell).mid(copied);
+}
+
+} // namespace
+
+QString prefixConditions(const QString& cell, const QString& fieldName)
+{
+    QString out;
+    appendPrefixed(out, cell, fieldName);
+    return out;
+}
+
+QString writeCriteriaClause(const QString& keyword, const CriteriaRows& copy,
+                            const QList<QPair<QString, QString>>& aliasNames)
+{
+    QHash<QString, QString> fieldNames;
+    for (const auto& [alias, fieldName] : aliasNames)
+        if (!fieldNames.contains(alias))
+            fieldNames.insert(alias, fieldName);
+    QStringList columnNames;
+    for (const QString& column : copy.columns) {
+        const QString resolved = fieldNames.value(column);
+        columnNames << (resolved.isEmpty() ? column : resolved);
+    }
+
+    QString clause;
+    qsizetype estimate = 0;
+    for (const QList<core::Variant>& row : copy.rows)
+        for (int c = 0; c < row.size() && c < columnNames.size(); ++c)
+            if (row.at(c).hasValue())
+                estimate += row.at(c).toString().size() + 2 * columnNames.at(c).size() + 8;
+    clause.reserve(estimate + keyword.size());
+
+    for (const QList<core::Variant>& row : copy.rows) {
+        bool lineStarted = false;
+        for (int c = 0; c < row.size() && c < columnNames.size(); ++c) {
+            if (!row.at(c).hasValue())
+                continue;
+            const QString text = row.at(c).toString();
+            qsizetype lead = 0;
+            while (lead < text.size() && text.at(lead) == u' ')
+                ++lead;
+            if (lead == text.size())
+                continue;   // Null, empty or blanks: no condition
+            if (!lineStarted)
+                clause += clause.isEmpty() ? keyword : QStringLiteral(" OR ");
+            else
+                clause += QLatin1String(" AND ");
+            lineStarted = true;
+            clause += u'(';
+            appendPrefixed(clause, lead ? text.mid(lead) : text, columnNames.at(c));
+            clause += u')';
+        }
+    }
+    return clause;
+}
+
+bool IsAggregate(const QString& expression)
+{
+    static const QSet<QString> aggregates = {"SUM", "COUNT", "AVG", "MAX", "MIN", "STDEV", "VAR", "FIRST", "LAST"};
+    static const QSet<QString> withDistinct = {"SUM", "COUNT", "AVG", "MIN", "MAX"};
+    const QString& t = expression;
+    auto skipBlanks = [&t](qsizetype i) {
+        while (i < t.size() && t.at(i) == u' ')
+            ++i;
+        return i;
+    };
+    auto wordAt = [&t](qsizetype i) {
+        qsizetype e = i;
+        while (e < t.size() && isIdentifierChar(t.at(e)))
+            ++e;
+        return t.mid(i, e - i).toUpper();
+    };
+    qsizetype i = 0;
+    while (i < t.size()) {
+        const QChar c = t.at(i);
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            // Names and texts in quotes are no function names.
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            const qsizetype end = t.indexOf(close, i + 1);
+            i = end < 0 ? t.size() : end + 1;
+            continue;
+        }
+        if (!isIdentifierChar(c)) {
+            ++i;
+            continue;
+        }
+        const QString word = wordAt(i);
+        i += word.size();
+        if (!aggregates.contains(word))
+            continue;
+        qsizetype j = skipBlanks(i);
+        if (j < t.size() && t.at(j) == u'(')
+            return true;
+        if (withDistinct.contains(word) && wordAt(j) == QLatin1String("DISTINCT")) {
+            j = skipBlanks(j + 8);
+            if (j < t.size() && t.at(j) == u'(')
+                return true;
+        }
+    }
+    return false;
+}
 
 } // namespace querymodel

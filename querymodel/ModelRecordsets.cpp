@@ -188,12 +188,11 @@ QString textOf(const ado::RecordsetPtr& rs, const QString& column)
 
 bool containsAggregateOpening(const QString& text)
 {
-    static const char* const openings[] = {"SUM(", "COUNT(", "AVG(", "MIN(", "MAX(",
-                                           "STDEV(", "VAR(", "FIRST(", "LAST("};
-    for (const char* o : openings)
-        if (text.contains(QLatin1String(o), Qt::CaseSensitive))
-            return true;
-    return false;
+    // One rule for the whole model: the criteria copies and the SELECT,
+    // GROUP BY and ORDER BY builders must agree on what is an aggregate, or
+    // a calculated field written sum(...) lands in HAVING and in GROUP BY at
+    // once. The whole-name test also keeps CHECKSUM(...) out.
+    return IsAggregate(text);
 }
 
 void LoadQueryModel(BuilderWindow& w)

@@ -2,6 +2,7 @@
 
 #include "control/KelGlobalDeclarations.h"
 #include "querymodel/BuilderWindow.h"
+#include "platform/core/ErrorInfo.h"
 
 #include <QString>
 
@@ -41,7 +42,9 @@ void BuildJoinText(BuilderWindow& w);
 void ColorSQLKeywords(BuilderWindow& w);
 
 // ---- Criteria (Criteria.cpp) ----
-void CommitWhereCriterion(BuilderWindow& w);
+// Tells its caller when it fails (number 0 on success); a failed commit
+// leaves the criteria grid and the clause texts as they were.
+core::ErrorInfo CommitWhereCriterion(BuilderWindow& w);
 void ExpandOrCriterion(BuilderWindow& w);
 void BuildWhereCriteriaCopy(BuilderWindow& w);
 void BuildHavingCriteriaCopy(BuilderWindow& w);
@@ -97,8 +100,9 @@ qint64 rowCount(const ado::RecordsetPtr& rs);
 // The text of a named column on the current row, "" when it cannot be read.
 QString textOf(const ado::RecordsetPtr& rs, const QString& column);
 
-// The nine aggregate openings the SELECT, GROUP BY, ORDER BY builders and the
-// Group field list test for, with exact case.
+// Whether an expression calls one of the nine aggregates (or their DISTINCT
+// forms), as IsAggregate tells it: the SELECT, GROUP BY, ORDER BY builders
+// and the Group field list use this one rule.
 bool containsAggregateOpening(const QString& text);
 
 } // namespace querymodel

@@ -22,7 +22,8 @@ QString longStatement()
         if (i > 0)
             sql += QStringLiteral(" OR ");
         sql += QStringLiteral("([Orders].[OrderDate] BETWEEN #01/%1/2023 12:00:00 am# AND #12/%1/2023 10:30:00 pm#) AND "
-                              "([Customers].[CompanyName] LIKE '%O''R%') AND (UCASE([Customers].[City]) <> 'LIMA %1')")
+                              "([Customers].[CompanyName] LIKE '%O''R%') AND (UCASE([Customers].[City]) <> 'LIMA %1') AND "
+                              "([Orders].[Freight] + [Orders].[ShipVia] - 1 > %1)")
                    .arg(1 + i % 28);
         ++i;
     }

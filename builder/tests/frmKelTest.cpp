@@ -268,7 +268,7 @@ TEST_F(BuilderWindow, TheFieldTypeProbeAsksThePrivateConnection)
     ASSERT_TRUE(OpenDatabaseConnection(db.connectionString(), 0, 0, QString(), QString()).isEmpty());
     FakeView view;
     frmKelPresenter window(view);
-    std::unique_ptr<querymodel::FieldTypeProbe> probe = window.createFieldTypeProbe();
+    std::unique_ptr<querymodel::FieldTypeProbe> probe = window.newFieldTypeProbe();
     ASSERT_TRUE(probe);
     EXPECT_EQ(probe->FieldType(kel().oActiveConnection, QStringLiteral("[Orders]"), QStringLiteral("[Id]")),
               ado::adInteger);

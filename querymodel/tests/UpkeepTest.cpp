@@ -154,6 +154,7 @@ TEST_F(RefreshQueryModelTest, EnablesTheQueryControlsByGridAndFromClause)
         resetKel();
         FakeBuilderWindow win;
         LoadQueryModel(win);
+        kel().bAllowTableSelection = true;   // the control's default
         kel().bAllowValueSearch = c.allowValueSearch;
         setQueryFields({"[T].[A]"});
         RefreshQueryModel(win);   // makes the grid

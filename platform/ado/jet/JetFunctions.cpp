@@ -375,6 +375,114 @@ void fnAbs(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_double(ctx, std::fabs(x));
 }
 
+// ---- + and -, as Jet reads them on texts, numbers and dates
+
+double serialOf(const DateParts& d)
+{
+    const double days = d.hasDate ? double(QDate(1899, 12, 30).daysTo(QDate(d.year, d.month, d.day))) : 0.0;
+    return days + (d.hour * 3600 + d.minute * 60 + d.second) / 86400.0;
+}
+
+struct Operand {
+    enum Kind { Null, Integer, Real, Text, Date, Other } kind = Other;
+    qint64 i = 0;
+    double r = 0;
+    QString text;
+    DateParts date;
+};
+
+Operand operandOf(sqlite3_value* v)
+{
+    Operand o;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        o.kind = Operand::Null;
+        break;
+    case SQLITE_INTEGER:
+        o.kind = Operand::Integer;
+        o.i = sqlite3_value_int64(v);
+        o.r = double(o.i);
+        break;
+    case SQLITE_FLOAT:
+        o.kind = Operand::Real;
+        o.r = sqlite3_value_double(v);
+        break;
+    case SQLITE_TEXT: {
+        o.kind = Operand::Text;
+        o.text = valueText(v);
+        bool ok = false;
+        const double d = o.text.trimmed().toDouble(&ok);
+        if (ok) {
+            o.r = d;
+        } else if (const auto date = parseDateText(o.text)) {
+            o.kind = Operand::Date;
+            o.date = *date;
+            o.r = serialOf(*date);
+        } else {
+            o.r = std::numeric_limits<double>::quiet_NaN();   // a text that is no number
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return o;
+}
+
+bool isNumber(const Operand& o)
+{
+    return o.kind == Operand::Integer || o.kind == Operand::Real || (o.kind == Operand::Text && !std::isnan(o.r));
+}
+
+void resultDate(sqlite3_context* ctx, double serial)
+{
+    if (const auto d = fromSerial(serial))
+        return resultText(ctx, isoText(*d));
+    sqlite3_result_error(ctx, msgOverflow, -1);
+}
+
+void resultSum(sqlite3_context* ctx, const Operand& a, const Operand& b, bool subtract)
+{
+    if (a.kind == Operand::Integer && b.kind == Operand::Integer) {
+        qint64 r;
+        if (!(subtract ? __builtin_sub_overflow(a.i, b.i, &r) : __builtin_add_overflow(a.i, b.i, &r)))
+            return sqlite3_result_int64(ctx, r);
+    }
+    sqlite3_result_double(ctx, subtract ? a.r - b.r : a.r + b.r);
+}
+
+void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const Operand a = operandOf(argv[0]), b = operandOf(argv[1]);
+    if (a.kind == Operand::Null || b.kind == Operand::Null)
+        return sqlite3_result_null(ctx);
+    const bool aText = a.kind == Operand::Text || a.kind == Operand::Date;
+    const bool bText = b.kind == Operand::Text || b.kind == Operand::Date;
+    if (aText && bText)
+        return resultText(ctx, a.text + b.text);
+    if (a.kind == Operand::Date && isNumber(b))
+        return resultDate(ctx, a.r + b.r);
+    if (b.kind == Operand::Date && isNumber(a))
+        return resultDate(ctx, a.r + b.r);
+    if (isNumber(a) && isNumber(b))
+        return resultSum(ctx, a, b, false);
+    sqlite3_result_error(ctx, msgTypeMismatch, -1);
+}
+
+void fnSub(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const Operand a = operandOf(argv[0]), b = operandOf(argv[1]);
+    if (a.kind == Operand::Null || b.kind == Operand::Null)
+        return sqlite3_result_null(ctx);
+    if (a.kind == Operand::Date && b.kind == Operand::Date)
+        return sqlite3_result_double(ctx, a.r - b.r);   // days between, as Jet gives them
+    if (a.kind == Operand::Date && isNumber(b))
+        return resultDate(ctx, a.r - b.r);
+    if (isNumber(a) && isNumber(b))
+        return resultSum(ctx, a, b, true);
+    sqlite3_result_error(ctx, msgTypeMismatch, -1);
+}
+
 void fnSgn(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
@@ -533,6 +641,8 @@ const Scalar scalars[] = {
     {"jet_int", 1, fnWhole<true>, true},
     {"jet_sgn", 1, fnSgn, true},
     {"jet_abs", 1, fnAbs, true},
+    {"jet_add", 2, fnAdd, true},
+    {"jet_sub", 2, fnSub, true},
     {"jet_rnd", 0, fnRnd, false},
     {"jet_rnd", 1, fnRnd, false},
 };

@@ -244,6 +244,8 @@ private:
     void rewriteTokens();
     void checkCall(int p, const WordKey& k);
     void rewriteConcatenation();
+    void rewriteAdditions();
+    bool isBinarySign(int p) const;
     bool endsOperand(int p) const;
     void applyTops();
 
@@ -371,6 +373,7 @@ QString Rewriter::run()
     m_removed.assign(m_sig.size(), 0);
     findTops();
     rewriteTokens();
+    rewriteAdditions();
     rewriteConcatenation();
     applyTops();
     return render(m_begin, m_end - 1);
@@ -547,6 +550,86 @@ bool Rewriter::endsOperand(int p) const
     }
     default:
         return false;
+    }
+}
+
+// A + or - that stands between two values (not a sign in front of one).
+bool Rewriter::isBinarySign(int p) const
+{
+    if (!(isPunct(p, u'+') || isPunct(p, u'-')) || p == 0 || m_removed[size_t(p - 1)])
+        return false;
+    switch (kind(p - 1)) {
+    case Tok::Bracket:
+    case Tok::SQuote:
+    case Tok::DQuote:
+    case Tok::Number:
+    case Tok::Date:
+        return true;
+    case Tok::Punct:
+        return isPunct(p - 1, u')');
+    case Tok::Word: {
+        const std::string_view v = key(p - 1).view();
+        return !isKeyword(v) || isValueKeyword(v);
+    }
+    default:
+        return false;
+    }
+}
+
+// Jet's + joins two texts and adds numbers; + and - also count with dates,
+// which are text here. Each chain a + b - c becomes nested calls,
+// jet_sub(jet_add(a, b), c), keeping Jet's order from the left.
+void Rewriter::rewriteAdditions()
+{
+    const int n = int(m_sig.size());
+    std::vector<char> done(size_t(n), 0);
+    auto endsTerm = [&](int j) { return endsOperand(j) || isPunct(j, u'&'); };
+    for (int p = 0; p < n; ++p) {
+        if (done[size_t(p)] || !isBinarySign(p))
+            continue;
+        int start = p;
+        for (int j = p - 1; j >= 0; --j) {
+            if (isPunct(j, u')')) {
+                j = m_match[size_t(j)];
+                start = j;
+                continue;
+            }
+            if (endsTerm(j) || (kind(j) == Tok::Punct && text(j) == u"||"))
+                break;
+            start = j;
+        }
+        std::vector<int> signs;
+        int last = start;
+        for (int j = start; j < n; ++j) {
+            if (isPunct(j, u'(')) {
+                j = m_match[size_t(j)];
+                last = j;
+                continue;
+            }
+            if (j > start && (endsTerm(j) || (kind(j) == Tok::Punct && text(j) == u"||")))
+                break;
+            if (j > start && isBinarySign(j)) {
+                if (!signs.empty() && signs.back() == last)
+                    break;   // two signs in a row: the second belongs to the value after it
+                signs.push_back(j);
+            }
+            last = j;
+        }
+        if (signs.empty() || signs.back() == last)
+            continue;   // a sign without a value after it: SQLite reports it
+        QString prefix;
+        for (auto it = signs.rbegin(); it != signs.rend(); ++it)
+            prefix += isPunct(*it, u'+') ? QStringLiteral("jet_add(") : QStringLiteral("jet_sub(");
+        edit(start).before.prepend(prefix);
+        for (size_t k = 0; k < signs.size(); ++k) {
+            const int sign = signs[k];
+            done[size_t(sign)] = 1;
+            Edit& e = edit(sign);
+            e.replaced = true;
+            e.text = QStringLiteral(",");
+            const int termEnd = k + 1 < signs.size() ? signs[k + 1] - 1 : last;
+            edit(termEnd).after.append(QLatin1Char(')'));
+        }
     }
 }
 

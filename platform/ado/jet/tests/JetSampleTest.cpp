@@ -121,6 +121,13 @@ TEST(JetOnSample, MathAndLogicalFunctions)
          "SELECT CASE WHEN Freight > 100 THEN 'high' ELSE 'low' END, ShippedDate IS NULL FROM Orders ORDER BY OrderID"},
         {"IIF on a Boolean column", "SELECT IIF([Products].[Discontinued], 'gone', 'sold') FROM [Products] ORDER BY [Products].[ProductID]",
          "SELECT CASE WHEN Discontinued <> 0 THEN 'gone' ELSE 'sold' END FROM Products ORDER BY ProductID"},
+        {"+ joins texts, adds numbers, passes Null", "SELECT [Customers].[City] + ', ' + [Customers].[Country], [Customers].[Region] + 'x', "
+         "'4' + 3, '4' + '3', 2 - 5.5 FROM [Customers] ORDER BY [Customers].[CustomerID]",
+         "SELECT City || ', ' || Country, Region || 'x', 7, '43', -3.5 FROM Customers ORDER BY CustomerID"},
+        {"dates with + and -", "SELECT [Orders].[ShippedDate] - [Orders].[OrderDate], [Orders].[OrderDate] + 30, [Orders].[OrderDate] - 0.5, "
+         "DAY([Orders].[RequiredDate] - 28) FROM [Orders] ORDER BY [Orders].[OrderID]",
+         "SELECT julianday(ShippedDate) - julianday(OrderDate), datetime(OrderDate, '+30 days'), datetime(OrderDate, '-12 hours'), "
+         "CAST(strftime('%d', OrderDate) AS INTEGER) FROM Orders ORDER BY OrderID"},
         {"division keeps the fraction", "SELECT [Products].[UnitsInStock] / 8, 7 / 2 FROM [Products] ORDER BY [Products].[ProductID]",
          "SELECT UnitsInStock / 8.0, 3.5 FROM Products ORDER BY ProductID"},
     };
@@ -320,6 +327,7 @@ TEST(JetOnSample, FailingFunctionsEndTheQueryWithAMessage)
         "SELECT SQR(-[Products].[UnitPrice]) FROM [Products]",
         "SELECT YEAR([Customers].[CompanyName]) FROM [Customers]",
         "SELECT ABS([Customers].[CompanyName]) FROM [Customers]",
+        "SELECT [Customers].[CompanyName] + 1 FROM [Customers]",
         "SELECT STDEV([Customers].[CompanyName]) FROM [Customers]",
     };
     for (const char* sql : statements) {

@@ -57,7 +57,11 @@ TEST(JetSqlRewrite, GivesTheStatementSqliteRuns)
          "SELECT 1 FROM t WHERE [b] = -1 OR [c] = 0"},
         {"division in floating point", "SELECT [a]/[b]/2 FROM t", "SELECT [a]* 1.0 /[b]* 1.0 /2 FROM t"},
         {"& binds below + and above =", "SELECT 1 FROM t WHERE [a] + 1 & [b] = 'x' AND [c] & 'y' LIKE 'z%'",
-         "SELECT 1 FROM t WHERE jet_concat([a] + 1 , [b]) = 'x' AND jet_concat([c] , 'y') LIKE 'z%'"},
+         "SELECT 1 FROM t WHERE jet_concat(jet_add([a] , 1) , [b]) = 'x' AND jet_concat([c] , 'y') LIKE 'z%'"},
+        {"+ and - from the left, signs stay", "SELECT [a] + [b] - 1, -[a] + 2 * [c], [a] - -[b] FROM t WHERE [d] BETWEEN [e] - 1 AND [e] + 1",
+         "SELECT jet_sub(jet_add([a] , [b]) , 1), jet_add(-[a] , 2 * [c]), jet_sub([a] , -[b]) FROM t WHERE [d] BETWEEN "
+         "jet_sub([e] , 1) AND jet_add([e] , 1)"},
+        {"a sign after TOP is a sign", "SELECT TOP 2 -1 + [a] FROM t", "SELECT jet_add(-1 , [a]) FROM t LIMIT 2"},
         {"& chains and nests", "SELECT LEFT([a] & [b], 2) & ' ' & ([c] & [d]) AS x FROM t",
          "SELECT jet_concat(jet_left(jet_concat([a] , [b]), 2) , ' ' , (jet_concat([c] , [d]))) AS x FROM t"},
         {"a final semicolon goes", "SELECT 1 FROM t;  ", "SELECT 1 FROM t"},
@@ -69,7 +73,7 @@ TEST(JetSqlRewrite, GivesTheStatementSqliteRuns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(toSqlite(QString::fromUtf8(c.jet)), QString::fromUtf8(c.sqlite));
+        EXPECT_EQ(toSqlite(QString::fromUtf8(c.jet)).toStdString(), std::string(c.sqlite));
     }
 }
 
@@ -96,6 +100,7 @@ TEST(JetSqlRewrite, RefusesWhatItCannotRun)
         {"TOP at the end", "SELECT TOP", "TOP"},
         {"TOP too large", "SELECT TOP 99999999999999999999 * FROM t", "TOP"},
         {"open string", "SELECT 'abc FROM t", "string"},
+        {"a value with a second apostrophe left single", "SELECT 1 FROM t WHERE ([t].[n] = 'O''Brien's')", "string"},
         {"open bracket", "SELECT [abc FROM t", "bracketing"},
         {"missing )", "SELECT LEFT([a], 1 FROM t", "("},
         {"& without a right side", "SELECT [a] & FROM t", "&"},

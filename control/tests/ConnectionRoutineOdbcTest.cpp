@@ -1,0 +1,72 @@
+#include "control/KelGlobalDeclarations.h"
+#include "control/OpenDatabaseConnection.h"
+#include "control/TableListFill.h"
+#include "platform/ado/AdoTypes.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/odbc/tests/OdbcTestSupport.h"
+
+using namespace odbctest;
+
+namespace {
+
+class ConnectionRoutineOdbc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetKel();
+        path = OdbcSetup::dir() + QStringLiteral("/routine.db");
+        makeDatabase(path, kSampleScript);
+    }
+    void TearDown() override { resetKel(); }
+
+    static core::Collection connect(const QString& cs, const QString& user = {}, const QString& password = {})
+    {
+        return OpenDatabaseConnection(cs, 15, 30, user, password);
+    }
+    QString path;
+};
+
+TEST_F(ConnectionRoutineOdbc, BothSqlServerFormsOpenAndFillTheTableList)
+{
+    const QString forms[] = {
+        QStringLiteral("Provider=SQLOLEDB.1;Data Source=srv;Initial Catalog=%1").arg(path),
+        QStringLiteral("Driver={SQL Server};Server=srv;Database=%1").arg(path),
+    };
+    for (const QString& cs : forms) {
+        const core::Collection errors = connect(cs, QStringLiteral("sa"), QStringLiteral("a;b}c"));
+        ASSERT_EQ(errors.count(), 0) << errors.item(1).toString().toStdString();
+        EXPECT_EQ(kel().sDatabaseProvider, "SQL Server");
+        EXPECT_EQ(kel().oActiveConnection->state(), ado::adStateOpen);
+        EXPECT_EQ(kel().rsSchemaTables->recordCount(), 4);
+        FillTablesFromSchema(true);
+        EXPECT_EQ(kel().colTables->toStringList(),
+                  (QStringList{"[Customers]", "[Order_Lines]", "[OrderXLines]", "[ActiveCustomers]"}));
+    }
+    // The same string again: the open connection is closed and opened anew.
+    EXPECT_EQ(connect(forms[1]).count(), 0);
+    EXPECT_EQ(kel().oActiveConnection->state(), ado::adStateOpen);
+}
+
+TEST_F(ConnectionRoutineOdbc, RefusedDriversComeBackAsThreeItemsWithoutThePassword)
+{
+    ASSERT_EQ(connect(QStringLiteral("Driver={SQL Server};Database=%1").arg(path)).count(), 0);
+    const ado::RecordsetPtr schemaBefore = kel().rsSchemaTables;
+    const QString cases[] = {
+        QStringLiteral("Driver=%1;Database=%2;SQL Server").arg(QStringLiteral(TESSERA_SQLITE_ODBC_DRIVER), path),
+        QStringLiteral("Driver={Not Registered};Server=SQL Server"),
+        QStringLiteral("Provider=SQLOLEDB;Data Source=x;Initial Catalog=%1/no/such/dir.db;Password=Sekr3t!x").arg(OdbcSetup::dir()),
+    };
+    for (const QString& cs : cases) {
+        const core::Collection errors = connect(cs, QStringLiteral("sa"), QStringLiteral("Sekr3t!x"));
+        ASSERT_EQ(errors.count(), 3) << cs.toStdString();
+        EXPECT_FALSE(errors.item(1).toString().isEmpty());
+        EXPECT_FALSE(errors.item(1).toString().contains(QLatin1String("Sekr3t!x")));
+        EXPECT_EQ(errors.item(2).toLongLong(), ado::err::ProviderError);
+        EXPECT_TRUE(errors.item(3).toString().startsWith(QLatin1String("ODBC")));
+        EXPECT_EQ(kel().sDatabaseProvider, "SQL Server");
+        EXPECT_EQ(kel().rsSchemaTables, schemaBefore);
+    }
+}
+
+} // namespace
