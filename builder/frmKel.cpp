@@ -39,6 +39,14 @@ int twipsPerPixel(const QWidget* w)
 
 } // namespace
 
+void SetStatusText(const QString& text)
+{
+    frmKel* w = frmKel::current();
+    if (!w || !w->isLoaded())
+        throw core::RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
+    w->setStatusText(text);
+}
+
 frmKel* frmKel::current()
 {
     return t_current.data();

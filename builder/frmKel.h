@@ -78,3 +78,8 @@ private:
     bool m_placed = false;
     bool m_busy = false;
 };
+
+// Sets the text of panel 1 of the current builder window's status bar. It
+// has no handling of its own: without a loaded window it raises
+// core::RuntimeError 91 to its caller.
+void SetStatusText(const QString& text);

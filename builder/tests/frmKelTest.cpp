@@ -239,6 +239,9 @@ TEST_F(BuilderWindow, TheWindowIsAFixedFrameOfFiveTabsListedAsLoadedWhileOpen)
     EXPECT_EQ(captions, (QStringList{" Select Tables", " Build Joins", " Select Fields", " Build Query",
                                      " Query Results"}));
     EXPECT_EQ(w->cmdExit->toolTip(), "Exit");
+    EXPECT_EQ(w->stbOrv->currentMessage(), "Ready ..");
+    SetStatusText(QStringLiteral("Building SQL .."));
+    EXPECT_EQ(w->stbOrv->currentMessage(), "Building SQL ..");
 
     // Cancel on the question keeps everything; the exit button then works again.
     boxes.answer = core::vbCancel;
@@ -253,6 +256,7 @@ TEST_F(BuilderWindow, TheWindowIsAFixedFrameOfFiveTabsListedAsLoadedWhileOpen)
     EXPECT_FALSE(forms::isFormLoaded(QStringLiteral("frmKel")));
     EXPECT_FALSE(frmKel::current());
     EXPECT_EQ(closings, 1);
+    EXPECT_THROW(SetStatusText(QStringLiteral("Ready ..")), core::RuntimeError);
 
     // The window object is discarded; the next showing is a new window.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
