@@ -75,6 +75,20 @@ TEST_F(TesseraShow, AModalWindowReturnsOnlyAfterItClosedWithItsEventsInsideTheCa
     expectShowMethodError();
 }
 
+TEST_F(TesseraShow, AControlThatEndsWhileItsModalWindowIsOpenReturnsFromTheShowing)
+{
+    makeConnection({sales.connectionString()});
+    ctl.put(QStringLiteral("OrvModalForm"), true);
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(builderOpen());
+        container->close();
+    });
+    ctl.call(QStringLiteral("OrvShowTessera"));
+    EXPECT_FALSE(builderOpen());
+    EXPECT_FALSE(kel().oActiveConnection);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
 TEST_F(TesseraShow, AModelessWindowReturnsLoadedAndASecondShowingDoesNothing)
 {
     makeConnection({sales.connectionString()});
