@@ -22,6 +22,18 @@ TEST_F(TesseraConnect, AConnectionByArgumentListsTheSchemaAndReportsSuccess)
     EXPECT_EQ(tables(), (QStringList{"[Customers]", "[Orders]", "[BigOrders]"}));
 }
 
+TEST_F(TesseraConnect, TheSampleDatabaseOffersItsEightTables)
+{
+    const QString cs = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + QStringLiteral(TESSERA_SAMPLE_DB);
+    makeConnection({cs, QString(), QString(), 0, 0, 0, false, QString(), true});
+    EXPECT_EQ(connectionComplete().value(0), qint32(0));
+    QStringList sorted = tables();
+    sorted.sort();
+    EXPECT_EQ(sorted, (QStringList{"[Categories]", "[Customers]", "[Employees]", "[Order Details]", "[Orders]",
+                                   "[Products]", "[Shippers]", "[Suppliers]"}));
+    EXPECT_EQ(kel().sDatabaseProvider, "MS Access");
+}
+
 TEST_F(TesseraConnect, TheThreeSourcesAndTheirPrecedence)
 {
     struct Case {
