@@ -14,6 +14,7 @@
 #include "platform/core/MsgBox.h"
 #include "platform/datalink/DataLink.h"
 #include "platform/forms/LoadedForms.h"
+#include "platform/forms/MessageBoxes.h"
 #include "platform/automation/Coerce.h"
 #include "platform/automation/PropertyBag.h"
 
@@ -61,6 +62,8 @@ Tessera::Tessera(QWidget* parent)
 {
     // Event arguments are found by their type's name when they reach a sink.
     qRegisterMetaType<ado::RecordsetPtr>();
+    // The control's messages need a box a person can answer.
+    forms::installMessageBoxes();
     // The surface only shows what the control is; it takes no input.
     setEnabled(false);
     holdFixedSize();
