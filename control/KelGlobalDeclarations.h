@@ -38,6 +38,17 @@ struct KelGlobalDeclarations : SettingsCopy, QueryModelState {
 
     bool bSkipSavePrompt = false;
 
+    // The ODBC details of the export for the older spreadsheet version, set
+    // by OrvExcel97ConnectionDetails.
+    QString sExcel97Driver;
+    QString sExcel97Database;
+    QString sExcel97Server;
+    QString sExcel97DBQ;
+    QString sExcel97UserID;
+    QString sExcel97Password;
+    QString sExcel97TrustedConnection;
+    bool bExcel97DetailsSet = false;
+
     // The event bridge through which the builder window reports to the
     // controls; created by its first user (sharedBridge()), never released
     // while the thread's module lives.

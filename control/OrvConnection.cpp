@@ -2,6 +2,7 @@
 
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
+#include "platform/automation/Dispatch.h"
 #include "platform/core/ErrorInfo.h"
 #include "platform/core/MsgBox.h"
 #include "platform/datalink/DataLink.h"
@@ -45,10 +46,21 @@ void clearQuietly(QListWidget* list)
     list->clear();
 }
 
+// A control the container handed over, reached late-bound.
+class DispatchTarget : public PropertyPageTarget {
+public:
+    explicit DispatchTarget(QObject* object) : m_control(object) {}
+    QVariant pageProperty(const QString& name) const override { return m_control.get(name); }
+    void setPageProperty(const QString& name, const QVariant& value) override { m_control.put(name, value); }
+
+private:
+    automation::Dispatch m_control;
+};
+
 } // namespace
 
 OrvConnection::OrvConnection(QWidget* parent)
-    : QWidget(parent)
+    : automation::PropertyPage(parent)
 {
     setWindowTitle(QStringLiteral("Connection"));
     // Laid out in twips for the classic 8-point dialog font; Arial's metrics
@@ -122,8 +134,25 @@ OrvConnection::~OrvConnection()
 void OrvConnection::setChanged(bool changed)
 {
     m_changed = changed;
+    setDirty(changed);
     if (changed)
         emit changedFlagSet();
+}
+
+void OrvConnection::setObjects(const QList<QObject*>& objects)
+{
+    m_objects.clear();
+    QList<PropertyPageTarget*> targets;
+    for (QObject* object : objects) {
+        m_objects.push_back(std::make_unique<DispatchTarget>(object));
+        targets.append(m_objects.back().get());
+    }
+    SelectionChanged(targets);
+}
+
+void OrvConnection::applyChanges()
+{
+    ApplyChanges();
 }
 
 void OrvConnection::SelectionChanged(const QList<PropertyPageTarget*>& selectedControls)
@@ -158,12 +187,22 @@ void OrvConnection::ApplyChanges()
 {
     if (!m_target)
         return;
-    m_target->setPageProperty(QStringLiteral("OrvConnectionString"), txtKelDataConnection->text());
-    m_target->setPageProperty(QStringLiteral("OrvCommandTimeout"), txtCommandTimeout->text());
-    m_target->setPageProperty(QStringLiteral("ConnectionTimeout"), txtConnectionTimeout->text());
-    m_target->setPageProperty(QStringLiteral("OrvCommandType"), cmbKelCommandType->currentText());
-    m_target->setPageProperty(QStringLiteral("OrvTableString"), sPageTableString);
+    const std::pair<const char*, QString> writes[] = {
+        {"OrvConnectionString", txtKelDataConnection->text()},
+        {"OrvCommandTimeout", txtCommandTimeout->text()},
+        {"ConnectionTimeout", txtConnectionTimeout->text()},
+        {"OrvCommandType", cmbKelCommandType->currentText()},
+        {"OrvTableString", sPageTableString},
+    };
+    for (const auto& [name, value] : writes) {
+        try {
+            m_target->setPageProperty(QLatin1String(name), value);
+        } catch (const std::exception&) {
+            // a value the control refuses leaves its property as it was
+        }
+    }
     m_changed = false;
+    setDirty(false);
 }
 
 void OrvConnection::txtKelDataConnection_Change()

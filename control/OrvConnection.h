@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/automation/PropertyPage.h"
+
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QComboBox;
 class QFrame;
@@ -22,12 +26,19 @@ public:
 
 // The control's design-time property page "Connection": the connection
 // string (typed or composed in the connection dialog), the timeouts, the
-// command type and the tables the builder offers.
-class OrvConnection : public QWidget {
+// command type and the tables the builder offers. A container creates it by
+// its class id and hands it controls; it reads and writes their properties
+// late-bound.
+class OrvConnection : public automation::PropertyPage {
     Q_OBJECT
+    Q_CLASSINFO("ClassID", "{b3803acb-b13b-4bab-931a-bd4da16ac272}")
 public:
     explicit OrvConnection(QWidget* parent = nullptr);
     ~OrvConnection() override;
+
+    // automation::PropertyPage
+    void setObjects(const QList<QObject*>& objects) override;
+    void applyChanges() override;
 
     // The design environment hands the page its selected controls; the page
     // works on the first one.
@@ -67,4 +78,5 @@ private:
 
     PropertyPageTarget* m_target = nullptr;
     bool m_changed = false;
+    std::vector<std::unique_ptr<PropertyPageTarget>> m_objects;   // the containers' controls
 };

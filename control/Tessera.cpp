@@ -3,7 +3,18 @@
 #include "control/ConnectionStringSeal.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/TesseraIdentifiers.h"
+#include "control/OpenDatabaseConnection.h"
+#include "control/ResourceStrings.h"
+#include "control/TableListFill.h"
 #include "control/clsBridge.h"
+#include "control/clsTableCollection.h"
+#include "control/frmAbout.h"
+#include "builder/frmKel.h"
+#include "platform/core/ErrorInfo.h"
+#include "platform/core/MsgBox.h"
+#include "platform/datalink/DataLink.h"
+#include "platform/forms/LoadedForms.h"
+#include "platform/forms/MessageBoxes.h"
 #include "platform/automation/Coerce.h"
 #include "platform/automation/PropertyBag.h"
 
@@ -15,6 +26,9 @@ const QUuid Tessera::kPropertyPageId = tessera::kConnectionPageId;
 
 namespace {
 
+const QString kLineBreak = QStringLiteral("\r\n");
+// The name under which a loaded builder window is listed.
+const QString kBuilderWindowName = QStringLiteral("frmKel");
 const QString kDefaultCaption = QStringLiteral("BrennicDevelopment Tessera V1.2");
 const QString kDefaultDateFormat = QStringLiteral("mm/dd/yyyy h:mm:ss am/pm");
 constexpr qint32 kDefaultTimeout = 60;
@@ -48,6 +62,8 @@ Tessera::Tessera(QWidget* parent)
 {
     // Event arguments are found by their type's name when they reach a sink.
     qRegisterMetaType<ado::RecordsetPtr>();
+    // The control's messages need a box a person can answer.
+    forms::installMessageBoxes();
     // The surface only shows what the control is; it takes no input.
     setEnabled(false);
     holdFixedSize();
@@ -180,11 +196,6 @@ void Tessera::writeProperties(automation::PropertyBag& bag)
     write("OrvModalForm", m_modalForm, zero);
     write("OrvDateFormat", m_dateFormat, kDefaultDateFormat);
     write("OrvDisableDefaultExportToExcel", m_disableDefaultExportToExcel, zero);
-}
-
-void Tessera::terminate()
-{
-    detachBridge();
 }
 
 void Tessera::copySettings() const
@@ -377,26 +388,191 @@ QString Tessera::OrvActiveConnectionString() const
     return kel().activeConnection().connectionString();
 }
 
-// ---- members whose work belongs to the connection, showing and table-list code ----
+// ---- connecting ----
 
-void Tessera::ShowAboutBox() {}
+void Tessera::OrvMakeConnection(QString& ConnectionString, QString& UserName, QString& Password,
+                                qint32& ConnectTimeout, qint32& CommandTimeout, qint32& MaxRecords, bool& OpenQuery,
+                                QString& QueryName, bool& RemoveSystemTables)
+{
+    KelGlobalDeclarations& k = kel();
+    try {
+        if (forms::isFormLoaded(kBuilderWindowName)) {
+            emit OrvAlreadyLoaded();
+            return;
+        }
+        k.bOpenQuery = OpenQuery;
+        k.sQueryName = QueryName;
+        if (!QueryName.isEmpty() && !k.bOpenQuery)
+            k.bOpenQuery = true;
+        k.lMaxRecords = MaxRecords;
 
-void Tessera::OrvMakeConnection(QString&, QString&, QString&, qint32&, qint32&, qint32&, bool&, QString&, bool&) {}
+        bool attempted = false;
+        core::Collection errors;
+        if (!m_connectionString.isEmpty() && ConnectionString.isEmpty() && !k.bOpenQuery) {
+            attempted = true;
+            errors = OpenDatabaseConnection(m_connectionString, m_connectionTimeout, m_commandTimeout, QString(),
+                                            QString());
+            if (errors.isEmpty())
+                FillTablesFromTableString(m_tableString);
+        } else if (!ConnectionString.isEmpty() && !k.bOpenQuery) {
+            attempted = true;
+            errors = OpenDatabaseConnection(ConnectionString, ConnectTimeout, CommandTimeout, UserName, Password);
+            if (errors.isEmpty())
+                FillTablesFromSchema(RemoveSystemTables);
+        } else if (!k.bOpenQuery) {
+            const std::optional<QString> composed = datalink::promptNew(window());
+            if (!composed) {
+                // Cancelled: nothing was attempted and the bridge stays as it was.
+                m_noConnection = true;
+                return;
+            }
+            if (!composed->isEmpty()) {
+                attempted = true;
+                errors = OpenDatabaseConnection(*composed, ConnectTimeout, CommandTimeout, QString(), QString());
+                if (errors.isEmpty())
+                    FillTablesFromSchema(RemoveSystemTables);
+            }
+        }
 
-void Tessera::OrvDisconnectConnection() {}
+        attachBridge();
 
-void Tessera::OrvShowTessera() {}
+        if (!attempted) {
+            m_noConnection = true;
+            return;
+        }
+        qint32 number = 0;
+        QString description;
+        QString source;
+        if (!errors.isEmpty()) {
+            number = qint32(errors.item(2).toLongLong());
+            description = errors.item(1).toString();
+            source = errors.item(3).toString();
+        }
+        emit ConnectionComplete(number, description, source);
+    } catch (const core::RuntimeError& e) {
+        reportConnectionFailure(e.description(), e.source());
+    } catch (const std::exception& e) {
+        reportConnectionFailure(QString::fromLocal8Bit(e.what()), QString());
+    }
+}
 
-void Tessera::OrvExcel97ConnectionDetails(QString&, QString&, QString&, QString&, QString&, QString&, bool&) {}
+void Tessera::reportConnectionFailure(const QString& description, const QString& source)
+{
+    try {
+        core::msgBox(resourceText(179) + kLineBreak + description + kLineBreak + source, core::vbOKOnly,
+                     QStringLiteral("OrvMakeConnection"));
+    } catch (const std::exception&) {
+    }
+}
+
+void Tessera::OrvDisconnectConnection()
+{
+    try {
+        kel().activeConnection().close();
+    } catch (const std::exception&) {
+        // closing a connection that is not open
+    }
+}
+
+// ---- showing and ending the builder ----
+
+void Tessera::OrvShowTessera()
+{
+    KelGlobalDeclarations& k = kel();
+    if (forms::isFormLoaded(kBuilderWindowName))
+        return;
+    bool noTables = false;
+    try {
+        if (!k.colTables)
+            k.colTables = std::make_unique<core::Collection>();
+        noTables = k.colTables->isEmpty() && k.bOpenQuery != true;
+    } catch (const std::exception&) {
+    }
+    if (noTables) {
+        if (m_noConnection) {
+            m_noConnection = false;
+            return;
+        }
+        try {
+            const QString br = kLineBreak;
+            core::msgBox(resourceText(180) + br + br + resourceText(181) + br + resourceText(182) + br
+                             + resourceText(183) + br + resourceText(184) + br + br + resourceText(185),
+                         core::vbOKOnly | core::vbCritical, QStringLiteral("Show Method Error"));
+        } catch (const std::exception&) {
+        }
+        return;
+    }
+    try {
+        copySettings();
+    } catch (const std::exception&) {
+    }
+    try {
+        attachBridge();
+    } catch (const std::exception&) {
+    }
+    try {
+        // No owner window: the window only opens centred over the host's.
+        frmKel::instance()->Show(m_modalForm, window());
+    } catch (const std::exception&) {
+    }
+}
+
+void Tessera::terminate()
+{
+    KelGlobalDeclarations& k = kel();
+    auto skip = [](auto&& step) {
+        try {
+            step();
+        } catch (const std::exception&) {
+        }
+    };
+    skip([&] { k.activeConnection().close(); });
+    skip([&] {
+        if (!k.rsSchemaTables)
+            k.rsSchemaTables = ado::Recordset::create();
+        k.rsSchemaTables->close();
+    });
+    skip([&] { detachBridge(); });
+    k.oActiveConnection.reset();
+    k.rsSchemaTables.reset();
+    k.colQueryFields.reset();
+    k.colTables.reset();
+    // Only a window that is loaded is closed without its question: with none
+    // loaded the flag would silence the next window's first close.
+    if (forms::isFormLoaded(kBuilderWindowName)) {
+        k.bSkipSavePrompt = true;
+        skip([] { frmKel::unloadCurrent(); });
+    }
+}
+
+void Tessera::ShowAboutBox()
+{
+    try {
+        frmAbout::showModal(window());
+    } catch (const std::exception&) {
+    }
+}
+
+void Tessera::OrvExcel97ConnectionDetails(QString& Driver, QString& Database, QString& Server, QString& DBQ,
+                                          QString& UserID, QString& Password, bool& TrustedConnection)
+{
+    KelGlobalDeclarations& k = kel();
+    k.sExcel97Driver = Driver;
+    k.sExcel97Database = Database;
+    k.sExcel97Server = Server;
+    k.sExcel97DBQ = DBQ;
+    k.sExcel97UserID = UserID;
+    k.sExcel97Password = Password;
+    k.sExcel97TrustedConnection = TrustedConnection == true ? QStringLiteral("YES") : QStringLiteral("NO");
+    k.bExcel97DetailsSet = true;
+}
 
 QList<QUuid> Tessera::propertyPages() const
 {
-    // The page OrvConnection is listed here, under kPropertyPageId, once the
-    // library holds it.
-    return {};
+    return {kPropertyPageId};
 }
 
-QObject* Tessera::OrvTableCollection() const
+automation::ObjectPtr Tessera::OrvTableCollection() const
 {
-    return nullptr;
+    return automation::ObjectPtr(new clsTableCollection());
 }

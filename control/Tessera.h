@@ -3,6 +3,7 @@
 #include "control/TesseraTypes.h"
 #include "platform/ado/Recordset.h"
 #include "platform/automation/Control.h"
+#include "platform/automation/Dispatch.h"
 #include "platform/automation/Font.h"
 #include "platform/automation/Picture.h"
 
@@ -130,7 +131,7 @@ class Tessera : public automation::Control {
     Q_PROPERTY(bool OrvAllowSaveDeleteQuery READ OrvAllowSaveDeleteQuery WRITE setOrvAllowSaveDeleteQuery)
     Q_PROPERTY(bool OrvAllowSQLReset READ OrvAllowSQLReset WRITE setOrvAllowSQLReset)
     Q_PROPERTY(QString OrvActiveConnectionString READ OrvActiveConnectionString)
-    Q_PROPERTY(QObject* OrvTableCollection READ OrvTableCollection)
+    Q_PROPERTY(automation::ObjectPtr OrvTableCollection READ OrvTableCollection)
     Q_PROPERTY(bool OrvAllowCreateView READ OrvAllowCreateView WRITE setOrvAllowCreateView)
     Q_PROPERTY(bool OrvModalForm READ OrvModalForm WRITE setOrvModalForm)
     Q_PROPERTY(QString OrvDateFormat READ OrvDateFormat WRITE setOrvDateFormat)
@@ -223,7 +224,8 @@ public:
     bool OrvAllowSQLReset() const { return m_allowSQLReset; }
     void setOrvAllowSQLReset(bool v);
     QString OrvActiveConnectionString() const;
-    QObject* OrvTableCollection() const;
+    // A new clsTableCollection on every read, held by the caller.
+    automation::ObjectPtr OrvTableCollection() const;
     bool OrvAllowCreateView() const { return m_allowCreateView; }
     void setOrvAllowCreateView(bool v);
     bool OrvModalForm() const { return m_modalForm; }
@@ -260,6 +262,8 @@ private:
     void oclsBridge2_ExportToExcel();
 
     void holdFixedSize();
+    // The message box of a connection call that failed in itself.
+    void reportConnectionFailure(const QString& description, const QString& source);
 
     QString m_connectionString;
     QString m_commandType;

@@ -1,5 +1,6 @@
 // The four entry points of the component library: self-registration into the
 // user's component registry and the class objects of its classes.
+#include "control/OrvConnection.h"
 #include "control/Tessera.h"
 #include "control/TesseraIdentifiers.h"
 #include "platform/automation/ComponentServer.h"
@@ -34,6 +35,9 @@ automation::ComponentServer& server()
         {
             {tessera::kClassId, tessera::kProgId, QStringLiteral("Brennic Development Tessera 1.2"),
              [](QWidget* parent) -> QObject* { return new Tessera(parent); }},
+            // The property page, created by its class id only.
+            {tessera::kConnectionPageId, QString(), QStringLiteral("Tessera connection property page"),
+             [](QWidget* parent) -> QObject* { return new OrvConnection(parent); }},
         },
         reinterpret_cast<const void*>(&DllGetClassObject));
     return s;

@@ -11,6 +11,13 @@
 // of it. Failures are shown in message boxes, never raised to the host.
 class clsTableCollection : public QObject {
     Q_OBJECT
+    Q_CLASSINFO("ClassID", "{bb81a0d7-02d0-4030-971e-93b0b1518f7c}")
+    Q_CLASSINFO("DefaultInterface", "_clsTableCollection")
+    Q_CLASSINFO("DefaultInterfaceID", "{b3b83941-735e-437f-9e4f-8cd24625b8d3}")
+    Q_CLASSINFO("DispId:AddTable", "0x60030001")
+    Q_CLASSINFO("DispId:RemoveTable", "0x60030002")
+    Q_CLASSINFO("DispId:GetTableName", "0x60030006")
+    Q_CLASSINFO("DispId:CountTableCollection", "0x68030000")
     Q_PROPERTY(qint64 CountTableCollection READ CountTableCollection)
 public:
     explicit clsTableCollection(QObject* parent = nullptr);

@@ -1,3 +1,4 @@
+#include "cmake/TestErrors.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/ResourceCaptions.h"
 #include "control/ResourceStrings.h"
@@ -11,16 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-qint64 errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const core::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST(ResourceStrings, TextsByNumber)
 {
@@ -54,10 +45,10 @@ TEST(ResourceStrings, HoldsExactlyTheNumberedTexts)
         count += hasResourceText(n);
     EXPECT_EQ(count, 141);
     for (int n = 225; n <= 229; ++n)
-        EXPECT_EQ(errorOf([n] { resourceText(n); }), 326) << n;
-    EXPECT_EQ(errorOf([] { resourceText(100); }), 326);
-    EXPECT_EQ(errorOf([] { resourceText(247); }), 326);
-    EXPECT_EQ(errorOf([] { resourceText(301); }), 326);
+        EXPECT_EQ(errorNumberOf([n] { resourceText(n); }), 326) << n;
+    EXPECT_EQ(errorNumberOf([] { resourceText(100); }), 326);
+    EXPECT_EQ(errorNumberOf([] { resourceText(247); }), 326);
+    EXPECT_EQ(errorNumberOf([] { resourceText(301); }), 326);
 }
 
 TEST(ResourceStrings, TheLanguageBaseIsAddedAsASixteenBitNumber)
@@ -66,7 +57,7 @@ TEST(ResourceStrings, TheLanguageBaseIsAddedAsASixteenBitNumber)
     kel().iLanguageBase = 2;
     EXPECT_EQ(resourceText(112), QStringLiteral("&Where"));   // the text of 114
     kel().iLanguageBase = 32700;
-    EXPECT_EQ(errorOf([] { resourceText(101); }), 6);
+    EXPECT_EQ(errorNumberOf([] { resourceText(101); }), 6);
     resetKel();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/ado/tests/TestSupport.h"
+
 #include <QString>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 // A small SQLite database file made for one test, and its connection string.
@@ -11,13 +12,7 @@ public:
     explicit SqliteFile(const char* sql, const QString& name = QStringLiteral("test.db"))
         : m_path(m_dir.filePath(name))
     {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(m_path.toUtf8().constData(), &db), SQLITE_OK);
-        char* message = nullptr;
-        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-        EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
-        sqlite3_free(message);
-        sqlite3_close(db);
+        makeDatabase(m_path, sql);
     }
 
     const QString& path() const { return m_path; }

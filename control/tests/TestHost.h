@@ -9,6 +9,7 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/EventSink.h"
 #include "platform/core/ErrorInfo.h"
+#include "platform/datalink/DataLink.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -39,6 +40,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // The connection dialog answers as a test tells it (cancelled unless
+        // told otherwise), so no test waits for a person.
+        previousPrompt = datalink::setPromptHandler([this](QWidget*) -> std::optional<QString> {
+            ++dataLinkPrompts;
+            return dataLinkAnswer;
+        });
         qputenv("TESSERA_COMPONENT_REGISTRY", dir.filePath(QStringLiteral("components.ini")).toLocal8Bit());
         qputenv("TESSERA_SECRET_KEY_FILE", dir.filePath(QStringLiteral("key/secret.key")).toLocal8Bit());
         ASSERT_EQ(automation::ComponentHost::registerLibrary(QStringLiteral(TESSERA_COMPONENT_LIBRARY)),
@@ -55,6 +62,7 @@ protected:
     {
         container.reset();
         window.reset();
+        datalink::setPromptHandler(std::move(previousPrompt));
     }
 
     // A second control on the same window, as a host with two of them.
@@ -80,4 +88,7 @@ protected:
     std::unique_ptr<automation::ControlContainer> container;
     automation::Dispatch ctl;
     RecordingSink sink;
+    std::optional<QString> dataLinkAnswer;
+    int dataLinkPrompts = 0;
+    datalink::PromptHandler previousPrompt;
 };

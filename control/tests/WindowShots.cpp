@@ -1,5 +1,7 @@
-// Shows the about box and the property page on a real display and saves a
-// picture of each, for a person to look at (run under xvfb-run).
+// Shows the about box, the property page and the builder window on a real
+// display and saves a picture of each, for a person to look at (run under
+// xvfb-run).
+#include "builder/frmKel.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OrvConnection.h"
 #include "control/frmAbout.h"
@@ -45,9 +47,17 @@ int main(int argc, char** argv)
     if (page.lstKelSelTables->count() > 2)
         page.lstKelSelTables->item(1)->setSelected(true);
     page.show();
+    KelGlobalDeclarations& k = kel();
+    k.sRunTimeControlCaption = QStringLiteral("BrennicDevelopment Tessera V1.2");
+    k.bAllowTableSelection = k.bAllowJoinCreation = k.bAllowFieldSelection = k.bShowQueryResults = true;
+    frmKel* builder = frmKel::instance();
+    builder->Show(false);
     QTimer::singleShot(500, [&] {
         about.grab().save(out + QStringLiteral("/about-box.png"));
         page.grab().save(out + QStringLiteral("/property-page.png"));
+        builder->grab().save(out + QStringLiteral("/builder-window.png"));
+        k.bSkipSavePrompt = true;
+        builder->Unload();
         app.quit();
     });
     return app.exec();

@@ -1,7 +1,5 @@
 #include "ConnectionString.h"
 
-#include <QRegularExpression>
-
 namespace ado {
 
 ConnectionString::ConnectionString(const QString& text)
@@ -16,10 +14,12 @@ ConnectionString::ConnectionString(const QString& text)
             ++i;
         QString key = text.mid(keyStart, i - keyStart).trimmed();
         QString value;
+        qsizetype valueStart = i;
         if (i < n && text[i] == u'=') {
             ++i;
             while (i < n && text[i] == u' ')
                 ++i;
+            valueStart = i;
             if (i < n && (text[i] == u'{' || text[i] == u'"' || text[i] == u'\'')) {
                 const QChar close = text[i] == u'{' ? u'}' : text[i];
                 ++i;
@@ -44,8 +44,11 @@ ConnectionString::ConnectionString(const QString& text)
                 value = text.mid(valueStart, i - valueStart).trimmed();
             }
         }
+        qsizetype valueEnd = i;
+        while (valueEnd > valueStart && text[valueEnd - 1].isSpace())
+            --valueEnd;
         if (!key.isEmpty())
-            m_pairs.append({key, value});
+            m_pairs.append({key, value, valueStart, valueEnd - valueStart});
     }
 }
 
@@ -72,14 +75,27 @@ QString ConnectionString::braceQuoted(const QString& value)
     return u'{' + escaped + u'}';
 }
 
+bool ConnectionString::isPasswordKey(const QString& key)
+{
+    const QString k = key.trimmed();
+    return k.compare(QLatin1String("pwd"), Qt::CaseInsensitive) == 0
+        || k.endsWith(QLatin1String("password"), Qt::CaseInsensitive);
+}
+
+QString ConnectionString::replacePasswords(const QString& text, const std::function<QString(const QString&)>& f)
+{
+    QString out = text;
+    const QList<Pair> pairs = ConnectionString(text).pairs();
+    for (auto it = pairs.crbegin(); it != pairs.crend(); ++it) {   // from the end: positions stay valid
+        if (isPasswordKey(it->key) && it->valueLength > 0)
+            out.replace(it->valueStart, it->valueLength, f(text.mid(it->valueStart, it->valueLength)));
+    }
+    return out;
+}
+
 QString ConnectionString::masked(const QString& text)
 {
-    static const QRegularExpression secret(
-        QStringLiteral("\\b(password|pwd)(\\s*=\\s*)(\\{(?:[^}]|\\}\\})*\\}|\"[^\"]*\"|[^;]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString out = text;
-    out.replace(secret, QStringLiteral("\\1\\2********"));
-    return out;
+    return replacePasswords(text, [](const QString&) { return QStringLiteral("********"); });
 }
 
 } // namespace ado

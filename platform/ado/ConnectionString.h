@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace ado {
 
@@ -14,6 +15,8 @@ public:
     struct Pair {
         QString key;
         QString value;
+        qsizetype valueStart = 0;    // where the value stands in the text, quotes included
+        qsizetype valueLength = 0;
     };
 
     explicit ConnectionString(const QString& text);
@@ -26,8 +29,15 @@ public:
     // braces, with a closing brace doubled.
     static QString braceQuoted(const QString& value);
 
-    // Text with the values of every password keyword (Password, PWD) that it
-    // quotes replaced by asterisks, for messages and logs.
+    // Whether a keyword names a password (PWD, Password, ...Password).
+    static bool isPasswordKey(const QString& key);
+
+    // The text with every password value (as it stands, quotes included)
+    // replaced by what f makes of it; everything else stays as it was.
+    static QString replacePasswords(const QString& text, const std::function<QString(const QString&)>& f);
+
+    // Text with the values of every password keyword that it quotes replaced
+    // by asterisks, for messages and logs.
     static QString masked(const QString& text);
 
 private:

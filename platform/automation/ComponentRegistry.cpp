@@ -70,9 +70,11 @@ void ComponentRegistry::add(const ComponentEntry& entry)
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     // One class per ProgID: an older class registered under the same ProgID
-    // would otherwise shadow or be shadowed by this one.
+    // would otherwise shadow or be shadowed by this one. Classes without a
+    // ProgID (property pages) are found by class id only and never collide.
     for (const ComponentEntry& e : entries())
-        if (e.clsid != entry.clsid && e.progId.compare(entry.progId, Qt::CaseInsensitive) == 0)
+        if (!entry.progId.isEmpty() && e.clsid != entry.clsid
+            && e.progId.compare(entry.progId, Qt::CaseInsensitive) == 0)
             remove(e.clsid);
     QSettings s(m_path, QSettings::IniFormat);
     s.beginGroup(groupOf(entry.clsid));

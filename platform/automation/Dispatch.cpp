@@ -137,6 +137,15 @@ QString classMemberOfDispId(const QMetaObject* mo, const char* prefix, DispId id
     return {};
 }
 
+Dispatch Dispatch::fromValue(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<ObjectPtr>())
+        return Dispatch(value.value<ObjectPtr>());
+    if (value.metaType().flags() & QMetaType::PointerToQObject)
+        return Dispatch(value.value<QObject*>());
+    return Dispatch();
+}
+
 QObject* Dispatch::require() const
 {
     if (!m_object)

@@ -4,12 +4,19 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 
 class QMetaObject;
 
 namespace automation {
 
 using DispId = qint32;
+
+// An object handed out across the boundary that belongs to whoever holds it,
+// as a counted reference: it ends when the last holder lets it go. Members
+// that create an object for their caller (a new instance on every read)
+// return one of these.
+using ObjectPtr = std::shared_ptr<QObject>;
 
 enum class InvokeKind { Method, PropertyGet, PropertyPut, PropertyPutRef };
 
@@ -33,6 +40,11 @@ class Dispatch {
 public:
     Dispatch() = default;
     explicit Dispatch(QObject* object) : m_object(object) {}
+    // Holds a reference: the object lives at least as long as this Dispatch.
+    explicit Dispatch(ObjectPtr object) : m_object(object.get()), m_reference(std::move(object)) {}
+    // The object a late-bound call returned (a QObject* or an ObjectPtr); a
+    // null Dispatch for Empty and for values that are no object.
+    static Dispatch fromValue(const QVariant& value);
 
     QObject* object() const { return m_object.data(); }
     bool isNull() const { return m_object.isNull(); }
@@ -52,6 +64,7 @@ public:
 private:
     QObject* require() const;
     QPointer<QObject> m_object;
+    ObjectPtr m_reference;
 };
 
 // The identifier a class gives a member (methods and properties under
@@ -64,3 +77,5 @@ QString classMemberOfDispId(const QMetaObject* mo, const char* prefix, DispId id
 bool isObjectType(QMetaType type);
 
 } // namespace automation
+
+Q_DECLARE_METATYPE(automation::ObjectPtr)

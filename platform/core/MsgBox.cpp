@@ -37,4 +37,9 @@ MsgBoxHandler setMsgBoxHandler(MsgBoxHandler handler)
     return previous;
 }
 
+bool hasMsgBoxHandler()
+{
+    return bool(t_handler);
+}
+
 } // namespace core

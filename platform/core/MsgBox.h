@@ -48,6 +48,7 @@ int msgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title =
 
 // Installs a handler; returns the one it replaces.
 MsgBoxHandler setMsgBoxHandler(MsgBoxHandler handler);
+bool hasMsgBoxHandler();
 
 // The answer a box gives when nobody is there to press a button.
 int defaultMsgBoxAnswer(int buttons);

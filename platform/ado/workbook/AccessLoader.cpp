@@ -82,37 +82,11 @@ struct TableCloser {
     void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
 };
 
-class Statement {
-public:
-    Statement(sqlite3* db, const std::string& sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-            fail();
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    sqlite3_stmt* get() const { return m_stmt; }
-    void step()
-    {
-        if (sqlite3_step(m_stmt) != SQLITE_DONE)
-            fail();
-        sqlite3_reset(m_stmt);
-    }
-    [[noreturn]] void fail() const
-    {
-        failAccess(QStringLiteral("The database file could not be copied: %1")
-                       .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
-    }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-};
+const QString kCopyFailure = QStringLiteral("The database file could not be copied: %1");
 
 void exec(sqlite3* db, const char* sql)
 {
-    Statement(db, sql).step();
+    LoadStatement(db, sql, kCopyFailure, AccessSource).step();
 }
 
 void copyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* db, const QString& shown)
@@ -140,7 +114,7 @@ void copyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* db, const QStrin
     }
     create += ')';
     insert += ')';
-    Statement(db, create).step();
+    LoadStatement(db, create, kCopyFailure, AccessSource).step();
 
     mdb_rewind_table(table.get());
     const size_t bindSize = mdb->bind_size;
@@ -149,7 +123,7 @@ void copyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* db, const QStrin
     for (unsigned int i = 0; i < columnCount; ++i)
         mdb_bind_column(table.get(), int(i + 1), buffers[i].data(), &lengths[i]);
 
-    Statement ins(db, insert);
+    LoadStatement ins(db, insert, kCopyFailure, AccessSource);
     sqlite3_stmt* st = ins.get();
     while (mdb_fetch_row(table.get())) {
         sqlite3_clear_bindings(st);

@@ -15,6 +15,7 @@ namespace ado::workbook {
 namespace {
 
 constexpr qint64 ErrorNumber = -2147467259;
+const QString kSheetFailure = QStringLiteral("The sheet could not be loaded: %1");
 
 // Days from 1970-01-01 to a civil date and back (proleptic Gregorian).
 qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
@@ -73,38 +74,6 @@ qsizetype characterCount(const std::string& s)
     return n;
 }
 
-class Statement {
-public:
-    Statement(sqlite3* db, const std::string& sql, const QString& source) : m_db(db), m_source(source)
-    {
-        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-            fail();
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    sqlite3_stmt* get() const { return m_stmt; }
-    void step()
-    {
-        if (sqlite3_step(m_stmt) != SQLITE_DONE)
-            fail();
-        sqlite3_reset(m_stmt);
-    }
-    [[noreturn]] void fail() const
-    {
-        throw core::RuntimeError(ErrorNumber,
-                                 QStringLiteral("The sheet could not be loaded: %1")
-                                     .arg(QString::fromUtf8(sqlite3_errmsg(m_db))),
-                                 m_source);
-    }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-    QString m_source;
-};
-
 } // namespace
 
 std::string serialToIsoDate(double serial, bool system1904)
@@ -147,6 +116,32 @@ std::string numberText(double value)
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);
+}
+
+LoadStatement::LoadStatement(sqlite3* db, const std::string& sql, QString failure, QString source)
+    : m_db(db)
+    , m_failure(std::move(failure))
+    , m_source(std::move(source))
+{
+    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+        fail();
+}
+
+LoadStatement::~LoadStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void LoadStatement::step()
+{
+    if (sqlite3_step(m_stmt) != SQLITE_DONE)
+        fail();
+    sqlite3_reset(m_stmt);
+}
+
+void LoadStatement::fail() const
+{
+    throw core::RuntimeError(ErrorNumber, m_failure.arg(QString::fromUtf8(sqlite3_errmsg(m_db))), m_source);
 }
 
 std::string quotedIdentifier(const std::string& name)
@@ -204,7 +199,7 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
     // rightmost. A sheet without values still is a table, of one text
     // column F1 and no rows, so that statements on it run and return nothing.
     if (cells.empty()) {
-        Statement(db, "CREATE TABLE " + table + " (\"F1\" VARCHAR(255))", source).step();
+        LoadStatement(db, "CREATE TABLE " + table + " (\"F1\" VARCHAR(255))", kSheetFailure, source).step();
         return;
     }
     const std::uint32_t headerRow = cells.front().row;
@@ -291,9 +286,9 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
     }
     create += ')';
     insert += ')';
-    Statement(db, create, source).step();
+    LoadStatement(db, create, kSheetFailure, source).step();
 
-    Statement ins(db, insert, source);
+    LoadStatement ins(db, insert, kSheetFailure, source);
     sqlite3_stmt* st = ins.get();
     std::string scratch;
     // Rows between the names and the last used row are rows of the table,

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // What every workbook format is read into before it becomes a table: the
 // sheet's cells with their values, in any order.
@@ -56,5 +57,27 @@ std::string numberText(double value);
 
 // Identifier quoted for SQLite: "name" with inner quotes doubled.
 std::string quotedIdentifier(const std::string& name);
+
+// A prepared statement of a load. Any refusal of SQLite throws
+// core::RuntimeError: -2147467259, the failure text followed by SQLite's own
+// message, and the given source.
+class LoadStatement {
+public:
+    LoadStatement(sqlite3* db, const std::string& sql, QString failure, QString source);
+    ~LoadStatement();
+    LoadStatement(const LoadStatement&) = delete;
+    LoadStatement& operator=(const LoadStatement&) = delete;
+
+    sqlite3_stmt* get() const { return m_stmt; }
+    // Runs the statement to its end and makes it ready for the next binding.
+    void step();
+    [[noreturn]] void fail() const;
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_failure;
+    QString m_source;
+};
 
 } // namespace ado::workbook

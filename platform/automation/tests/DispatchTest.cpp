@@ -1,3 +1,4 @@
+#include "cmake/TestErrors.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/EventSink.h"
 #include "platform/automation/Font.h"
@@ -62,16 +63,6 @@ private:
     automation::FontPtr m_face;
 };
 
-qint64 errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const core::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 TEST(Dispatch, PropertiesByNameIgnoreLetterCaseAndConvertAsTheRuntime)
 {
     Sample s;
@@ -82,10 +73,10 @@ TEST(Dispatch, PropertiesByNameIgnoreLetterCaseAndConvertAsTheRuntime)
     EXPECT_EQ(d.get(QStringLiteral("Name")).toString(), QStringLiteral("abc"));
     EXPECT_EQ(d.get(QStringLiteral("Count")).toInt(), 42);
     EXPECT_TRUE(d.get(QStringLiteral("Flag")).toBool());
-    EXPECT_EQ(errorOf([&] { d.put(QStringLiteral("Count"), QStringLiteral("many")); }), 13);
-    EXPECT_EQ(errorOf([&] { d.put(QStringLiteral("Flag"), QStringLiteral("maybe")); }), 13);
-    EXPECT_EQ(errorOf([&] { d.put(QStringLiteral("ReadOnly"), QStringLiteral("x")); }), 450);
-    EXPECT_EQ(errorOf([&] { d.get(QStringLiteral("Missing")); }), 438);
+    EXPECT_EQ(errorNumberOf([&] { d.put(QStringLiteral("Count"), QStringLiteral("many")); }), 13);
+    EXPECT_EQ(errorNumberOf([&] { d.put(QStringLiteral("Flag"), QStringLiteral("maybe")); }), 13);
+    EXPECT_EQ(errorNumberOf([&] { d.put(QStringLiteral("ReadOnly"), QStringLiteral("x")); }), 450);
+    EXPECT_EQ(errorNumberOf([&] { d.get(QStringLiteral("Missing")); }), 438);
 }
 
 TEST(Dispatch, ObjectPropertiesAreSetByReferenceAndKeepTheObject)
@@ -93,10 +84,10 @@ TEST(Dispatch, ObjectPropertiesAreSetByReferenceAndKeepTheObject)
     Sample s;
     automation::Dispatch d(&s);
     const automation::FontPtr f = automation::Font::create();
-    EXPECT_EQ(errorOf([&] { d.put(QStringLiteral("Face"), QVariant::fromValue(f)); }), 450);
+    EXPECT_EQ(errorNumberOf([&] { d.put(QStringLiteral("Face"), QVariant::fromValue(f)); }), 450);
     d.putRef(QStringLiteral("Face"), QVariant::fromValue(f));
     EXPECT_EQ(d.get(QStringLiteral("Face")).value<automation::FontPtr>(), f);
-    EXPECT_EQ(errorOf([&] { d.putRef(QStringLiteral("Name"), QVariant::fromValue(f)); }), 450);
+    EXPECT_EQ(errorNumberOf([&] { d.putRef(QStringLiteral("Name"), QVariant::fromValue(f)); }), 450);
 }
 
 TEST(Dispatch, ByReferenceArgumentsComeBackChangedAndOptionalOnesArriveEmpty)
@@ -113,11 +104,11 @@ TEST(Dispatch, ByReferenceArgumentsComeBackChangedAndOptionalOnesArriveEmpty)
     EXPECT_EQ(all.at(0).toInt(), 10);
     EXPECT_EQ(all.at(1).toString(), QStringLiteral("x!"));
 
-    EXPECT_EQ(errorOf([&] { d.call(QStringLiteral("Scale")); }), 449);
-    EXPECT_EQ(errorOf([&] { d.call(QStringLiteral("Scale"), {1, 2, 3, 4, 5}); }), 450);
-    EXPECT_EQ(errorOf([&] { d.call(QStringLiteral("Scale"), {QStringLiteral("five")}); }), 13);
-    EXPECT_EQ(errorOf([&] { d.call(QStringLiteral("Changed")); }), 438);   // events are not methods
-    EXPECT_EQ(errorOf([&] { d.call(QStringLiteral("Fail")); }), 5);        // the member's own error
+    EXPECT_EQ(errorNumberOf([&] { d.call(QStringLiteral("Scale")); }), 449);
+    EXPECT_EQ(errorNumberOf([&] { d.call(QStringLiteral("Scale"), {1, 2, 3, 4, 5}); }), 450);
+    EXPECT_EQ(errorNumberOf([&] { d.call(QStringLiteral("Scale"), {QStringLiteral("five")}); }), 13);
+    EXPECT_EQ(errorNumberOf([&] { d.call(QStringLiteral("Changed")); }), 438);   // events are not methods
+    EXPECT_EQ(errorNumberOf([&] { d.call(QStringLiteral("Fail")); }), 5);        // the member's own error
 }
 
 TEST(Dispatch, DispatchIdentifiersReachTheSameMembers)
@@ -134,8 +125,8 @@ TEST(Dispatch, DispatchIdentifiersReachTheSameMembers)
               QStringLiteral("by id"));
     d.invoke(-552, automation::InvokeKind::Method, none);
     EXPECT_EQ(s.abouts, 1);
-    EXPECT_EQ(errorOf([&] { d.nameOfId(99); }), 438);
-    EXPECT_EQ(errorOf([&] { d.idOfName(QStringLiteral("Count")); }), 438);
+    EXPECT_EQ(errorNumberOf([&] { d.nameOfId(99); }), 438);
+    EXPECT_EQ(errorNumberOf([&] { d.idOfName(QStringLiteral("Count")); }), 438);
 }
 
 TEST(Dispatch, ADestroyedObjectFailsCleanly)
@@ -145,7 +136,7 @@ TEST(Dispatch, ADestroyedObjectFailsCleanly)
         Sample s;
         d = automation::Dispatch(&s);
     }
-    EXPECT_EQ(errorOf([&] { d.get(QStringLiteral("Name")); }), 91);
+    EXPECT_EQ(errorNumberOf([&] { d.get(QStringLiteral("Name")); }), 91);
 }
 
 class RecordingSink : public automation::EventSink {

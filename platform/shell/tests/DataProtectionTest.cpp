@@ -1,3 +1,4 @@
+#include "cmake/TestErrors.h"
 #include "platform/shell/DataProtection.h"
 #include "platform/core/ErrorInfo.h"
 
@@ -23,16 +24,6 @@ protected:
     QString keyPath;
 };
 
-qint64 errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const core::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 TEST_F(DataProtectionTest, SealsAndOpensForTheSameUserWithAKeyOnlyTheOwnerReads)
 {
     const QString secret = QStringLiteral("p;a=s s{w}ö");
@@ -52,17 +43,17 @@ TEST_F(DataProtectionTest, SealsAndOpensForTheSameUserWithAKeyOnlyTheOwnerReads)
 TEST_F(DataProtectionTest, RefusesTextsItCannotOpen)
 {
     const QString sealed = DataProtection::seal(QStringLiteral("secret"));
-    EXPECT_EQ(errorOf([&] { DataProtection::unseal(QStringLiteral("secret")); }), 5);
-    EXPECT_EQ(errorOf([&] { DataProtection::unseal(sealed.left(sealed.size() - 3)); }), 5);
+    EXPECT_EQ(errorNumberOf([&] { DataProtection::unseal(QStringLiteral("secret")); }), 5);
+    EXPECT_EQ(errorNumberOf([&] { DataProtection::unseal(sealed.left(sealed.size() - 3)); }), 5);
     useKey(QStringLiteral("other/secret.key"));   // another user's key
-    EXPECT_EQ(errorOf([&] { DataProtection::unseal(sealed); }), 5);
+    EXPECT_EQ(errorNumberOf([&] { DataProtection::unseal(sealed); }), 5);
 }
 
 TEST_F(DataProtectionTest, RefusesAKeyOthersCanRead)
 {
     DataProtection::seal(QStringLiteral("make the key"));
     ::chmod(QFile::encodeName(keyPath).constData(), 0644);
-    EXPECT_EQ(errorOf([&] { DataProtection::seal(QStringLiteral("x")); }), 75);
+    EXPECT_EQ(errorNumberOf([&] { DataProtection::seal(QStringLiteral("x")); }), 75);
 }
 
 } // namespace

@@ -52,8 +52,9 @@ TEST_P(Scenarios, StatementAndRows)
     } catch (const std::exception& e) {
         FAIL() << "the statement did not run: " << e.what();
     }
-    if (s.expectedCount >= 0)
+    if (s.expectedCount >= 0) {
         EXPECT_EQ(rows.size(), s.expectedCount);
+    }
     if (s.hasRows) {
         QList<QStringList> expected = s.expectedRows;
         QList<QStringList> actual = rows;

@@ -1,6 +1,7 @@
 // The whole road: a Jet statement through Connection and Recordset on the sample database.
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/tests/TestSupport.h"
 #include "platform/core/ErrorInfo.h"
 
 #include <QFile>
@@ -24,18 +25,6 @@ RecordsetPtr open(const ConnectionPtr& c, const QString& sql)
     rs->setCursorLocation(adUseClient);
     rs->open(sql, c, adOpenStatic, adLockReadOnly);
     return rs;
-}
-
-template <class F>
-core::RuntimeError errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const core::RuntimeError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "the call raised no error";
-    return core::RuntimeError(0, QString());
 }
 
 TEST(JetThroughConnection, BuilderStatementGivesTypedRows)

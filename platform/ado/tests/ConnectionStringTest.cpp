@@ -1,0 +1,55 @@
+#include "platform/ado/ConnectionString.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ado::ConnectionString;
+
+TEST(ConnectionString, PairsValuesAndQuoting)
+{
+    const ConnectionString cs(QStringLiteral(
+        " Driver={SQL Server};Server = host ;PWD={a;b}}c};Database=\"x;y\";server=second;Flag;Empty="));
+    EXPECT_EQ(cs.value("driver"), "SQL Server");
+    EXPECT_EQ(cs.value("SERVER"), "host");      // trimmed, and the first of a repeated key counts
+    EXPECT_EQ(cs.value("Pwd"), "a;b}c");        // braces keep ";", a doubled closer stands for itself
+    EXPECT_EQ(cs.value("Database"), "x;y");
+    EXPECT_TRUE(cs.contains("Flag"));
+    EXPECT_EQ(cs.value("Flag"), "");
+    EXPECT_EQ(cs.value("Empty"), "");
+    EXPECT_FALSE(cs.contains("Missing"));
+    EXPECT_EQ(ConnectionString("PWD=" + ConnectionString::braceQuoted("p}w;d")).value("PWD"), "p}w;d");
+}
+
+TEST(ConnectionString, PasswordsAreMaskedWhereverTheyStand)
+{
+    struct Case {
+        const char* text;
+        const char* masked;
+    };
+    const Case cases[] = {
+        {"Provider=SQLOLEDB;User ID=sa;Password=secret;Data Source=h",
+         "Provider=SQLOLEDB;User ID=sa;Password=********;Data Source=h"},
+        {"DRIVER={SQL Server};PWD={se;cret};SERVER=h", "DRIVER={SQL Server};PWD=********;SERVER=h"},
+        {"Login failed. Connection: UID=sa;pwd=abc", "Login failed. Connection: UID=sa;pwd=********"},
+        {"Data Source=h;Jet OLEDB:Database Password=xyz", "Data Source=h;Jet OLEDB:Database Password=********"},
+        {"Password=", "Password="},
+        {"No secret here", "No secret here"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConnectionString::masked(QString::fromUtf8(c.text)).toStdString(), c.masked) << c.text;
+}
+
+TEST(ConnectionString, ReplacePasswordsHandsOverTheValueAsItStands)
+{
+    QStringList seen;
+    const QString out = ConnectionString::replacePasswords(
+        QStringLiteral("A=1;PWD={x;y} ;B=2;Password=z"), [&](const QString& raw) {
+            seen.append(raw);
+            return QStringLiteral("S");
+        });
+    EXPECT_EQ(seen, (QStringList{"z", "{x;y}"}));
+    EXPECT_EQ(out, "A=1;PWD=S ;B=2;Password=S");
+}
+
+} // namespace
