@@ -3,6 +3,7 @@
 #include "OdbcConnectionString.h"
 #include "OdbcSql.h"
 #include "platform/ado/AdoTypes.h"
+#include "platform/ado/EngineValues_p.h"
 #include "platform/ado/jet/JetSql.h"
 #include "platform/core/ErrorInfo.h"
 
@@ -88,82 +89,6 @@ Conv convFor(DataType t)
     default:
         return Conv::Text;
     }
-}
-
-qint64 octetsOf(DataType t)
-{
-    switch (t) {
-    case adBoolean: case adSmallInt: case adUnsignedSmallInt: return 2;
-    case adTinyInt: case adUnsignedTinyInt: return 1;
-    case adInteger: case adUnsignedInt: case adSingle: return 4;
-    case adBigInt: case adUnsignedBigInt: case adDouble: case adCurrency: case adDate: case adDBTime: return 8;
-    case adNumeric: case adDecimal: return 19;
-    case adDBTimeStamp: return 16;
-    case adDBDate: return 6;
-    case adGUID: return 16;
-    default: return 0;
-    }
-}
-
-int digits2(const char* p)
-{
-    if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9')
-        return -1;
-    return (p[0] - '0') * 10 + (p[1] - '0');
-}
-
-bool parseTime(const char* p, qsizetype n, QTime* out)
-{
-    if (n < 5 || p[2] != ':')
-        return false;
-    const int h = digits2(p), m = digits2(p + 3);
-    int s = 0, ms = 0;
-    qsizetype used = 5;
-    if (n >= 8 && p[5] == ':') {
-        s = digits2(p + 6);
-        used = 8;
-        if (n > 8 && p[8] == '.') {
-            int scale = 100;
-            used = 9;
-            while (used < n && p[used] >= '0' && p[used] <= '9') {
-                ms += (p[used] - '0') * scale;
-                scale /= 10;
-                ++used;
-            }
-        }
-    }
-    if (h < 0 || m < 0 || s < 0 || used != n)
-        return false;
-    const QTime t(h, m, s, ms);
-    if (!t.isValid())
-        return false;
-    *out = t;
-    return true;
-}
-
-// Dates are wall-clock values without a zone, as on every engine. Those kept
-// as ISO text in an SQLite file are read as the embedded engine reads them: "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.fff]]" (or with "T"), "HH:MM:SS".
-bool parseIsoDate(const char* p, qsizetype n, QDateTime* out)
-{
-    QTime time(0, 0);
-    if (n >= 5 && n <= 12 && p[2] == ':') {
-        if (!parseTime(p, n, &time))
-            return false;
-        *out = QDateTime(QDate(1899, 12, 30), time, Qt::UTC);
-        return true;
-    }
-    if (n < 10 || p[4] != '-' || p[7] != '-')
-        return false;
-    const int y1 = digits2(p), y2 = digits2(p + 2), mo = digits2(p + 5), d = digits2(p + 8);
-    if (y1 < 0 || y2 < 0 || mo < 0 || d < 0)
-        return false;
-    const QDate date(y1 * 100 + y2, mo, d);
-    if (!date.isValid())
-        return false;
-    if (n > 10 && ((p[10] != ' ' && p[10] != 'T') || !parseTime(p + 11, n - 11, &time)))
-        return false;
-    *out = QDateTime(date, time, Qt::UTC);
-    return true;
 }
 
 // A Boolean kept as a number or a word; Empty when it is neither.
@@ -267,7 +192,7 @@ core::Variant sqliteBoolean(const char* p, qsizetype len)
 core::Variant sqliteDate(const char* p, qsizetype len)
 {
     QDateTime d;
-    if (parseIsoDate(p, len, &d))
+    if (detail::parseIsoDate(p, len, &d))
         return d;
     return QString::fromUtf8(p, len);
 }
@@ -619,11 +544,11 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
                     fromWide(declared, std::clamp<SQLSMALLINT>(len / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 127)), c.type);
         }
         const Conv conv = convFor(c.type);
-        c.definedSize = conv == Conv::Text || conv == Conv::Binary ? qint64(size) : octetsOf(c.type);
+        c.definedSize = conv == Conv::Text || conv == Conv::Binary ? qint64(size) : detail::octetsOf(c.type);
         c.attributes = nullable == SQL_NO_NULLS ? 0 : adFldIsNullable | adFldMayBeNull;
         if (c.type == adLongVarWChar || c.type == adLongVarChar || c.type == adLongVarBinary)
             c.attributes |= adFldLong;
-        else if (octetsOf(c.type) > 0)
+        else if (detail::octetsOf(c.type) > 0)
             c.attributes |= adFldFixed;
         convs[size_t(i - 1)] = conv;
         // Long values have no useful size to bind by.

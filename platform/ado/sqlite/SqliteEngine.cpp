@@ -1,5 +1,6 @@
 #include "SqliteEngine.h"
 
+#include "platform/ado/EngineValues_p.h"
 #include "platform/ado/jet/JetSql.h"
 #include "platform/core/ErrorInfo.h"
 
@@ -128,83 +129,6 @@ Conv convFor(DataType t)
     }
 }
 
-qint64 octetsOf(DataType t)
-{
-    switch (t) {
-    case adBoolean: case adSmallInt: case adUnsignedSmallInt: return 2;
-    case adTinyInt: case adUnsignedTinyInt: return 1;
-    case adInteger: case adUnsignedInt: case adSingle: return 4;
-    case adBigInt: case adUnsignedBigInt: case adDouble: case adCurrency: case adDate: case adDBTime: return 8;
-    case adNumeric: case adDecimal: return 19;
-    case adDBTimeStamp: return 16;
-    default: return 0;
-    }
-}
-
-int digits2(const char* p)
-{
-    if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9')
-        return -1;
-    return (p[0] - '0') * 10 + (p[1] - '0');
-}
-
-// "HH:MM[:SS[.fff]]" at p; false when it is not one.
-bool parseTime(const char* p, int n, QTime* out)
-{
-    if (n < 5 || p[2] != ':')
-        return false;
-    const int h = digits2(p), m = digits2(p + 3);
-    int s = 0, ms = 0;
-    int used = 5;
-    if (n >= 8 && p[5] == ':') {
-        s = digits2(p + 6);
-        used = 8;
-        if (n > 8 && p[8] == '.') {
-            int scale = 100;
-            used = 9;
-            while (used < n && p[used] >= '0' && p[used] <= '9') {
-                ms += (p[used] - '0') * scale;
-                scale /= 10;
-                ++used;
-            }
-        }
-    }
-    if (h < 0 || m < 0 || s < 0 || used != n)
-        return false;
-    const QTime t(h, m, s, ms);
-    if (!t.isValid())
-        return false;
-    *out = t;
-    return true;
-}
-
-// The ISO texts dates are stored as: "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.fff]]"
-// (or with "T"), and "HH:MM:SS" alone for a time of day.
-bool parseDate(const char* p, int n, QDateTime* out)
-{
-    QTime time(0, 0);
-    if (n >= 5 && n <= 12 && p[2] == ':') {
-        if (!parseTime(p, n, &time))
-            return false;
-        *out = QDateTime(QDate(1899, 12, 30), time, Qt::UTC);   // the runtime's day zero
-        return true;
-    }
-    if (n < 10 || p[4] != '-' || p[7] != '-')
-        return false;
-    const int y1 = digits2(p), y2 = digits2(p + 2), mo = digits2(p + 5), d = digits2(p + 8);
-    if (y1 < 0 || y2 < 0 || mo < 0 || d < 0)
-        return false;
-    const QDate date(y1 * 100 + y2, mo, d);
-    if (!date.isValid())
-        return false;
-    if (n > 10) {
-        if ((p[10] != ' ' && p[10] != 'T') || !parseTime(p + 11, n - 11, &time))
-            return false;
-    }
-    *out = QDateTime(date, time, Qt::UTC);
-    return true;
-}
-
 core::Variant textValue(sqlite3_stmt* s, int i)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
@@ -235,7 +159,7 @@ core::Variant cellValue(sqlite3_stmt* s, int i, Conv conv)
     case SQLITE_TEXT:
         if (conv == Conv::Date) {
             QDateTime d;
-            if (parseDate(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i), &d))
+            if (detail::parseIsoDate(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i), &d))
                 return d;
         } else if (conv == Conv::Boolean) {
             const QByteArray t = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
@@ -460,7 +384,7 @@ RowSet SqliteEngine::query(const QString& sql, qint64 maxRecords, int commandTim
         if (const char* decl = sqlite3_column_decltype(s, i)) {
             qint64 size = 0;
             c.type = typeFromDeclaration(QString::fromUtf8(decl), &size);
-            c.definedSize = convFor(c.type) == Conv::Text ? size : octetsOf(c.type);
+            c.definedSize = convFor(c.type) == Conv::Text ? size : detail::octetsOf(c.type);
             convs[size_t(i)] = convFor(c.type);
             typed[size_t(i)] = true;
         }
@@ -502,7 +426,7 @@ RowSet SqliteEngine::query(const QString& sql, qint64 maxRecords, int commandTim
                 default:
                     break;
                 }
-                c.definedSize = octetsOf(c.type);
+                c.definedSize = detail::octetsOf(c.type);
             }
             if (out.rows.capacity() < 1024)
                 out.rows.reserve(1024);
@@ -519,7 +443,7 @@ RowSet SqliteEngine::query(const QString& sql, qint64 maxRecords, int commandTim
     for (ColumnInfo& c : out.columns) {
         if (c.type == adLongVarWChar || c.type == adLongVarBinary)
             c.attributes |= adFldLong;
-        else if (octetsOf(c.type) > 0)
+        else if (detail::octetsOf(c.type) > 0)
             c.attributes |= adFldFixed;
     }
     return out;
