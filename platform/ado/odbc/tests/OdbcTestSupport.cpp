@@ -36,14 +36,7 @@ QString OdbcSetup::dir()
 void makeDatabase(const QString& path, const char* script)
 {
     QFile::remove(path);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, script, nullptr, nullptr, &message);
-    const QString text = QString::fromUtf8(message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << text.toStdString();
+    ::makeDatabase(path, script);
 }
 
 const char* const kSampleScript = R"(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ado/Engine.h"
+#include "platform/ado/tests/TestSupport.h"
 #include "platform/core/ErrorInfo.h"
 
 #include <QDir>
@@ -22,27 +23,12 @@ public:
     static QString dir();
 };
 
-// The error a call raises; a failure of the test when it raises none.
-template <class F>
-core::RuntimeError errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const core::RuntimeError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "the call raised no error";
-    return core::RuntimeError(0, QString());
-}
+using ::errorOf;
 
+// A new SQLite file made by the script, in place of any file at the path.
 void makeDatabase(const QString& path, const char* script);
 
 // A small database of every type the layer tells apart.
 extern const char* const kSampleScript;
 
 } // namespace odbctest
-
-inline std::ostream& operator<<(std::ostream& os, const QString& s)
-{
-    return os << s.toStdString();
-}
