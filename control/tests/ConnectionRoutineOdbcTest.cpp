@@ -16,7 +16,7 @@ protected:
     {
         resetKel();
         path = OdbcSetup::dir() + QStringLiteral("/routine.db");
-        makeDatabase(path, kSampleScript);
+        makeFreshDatabase(path, kSampleScript);
     }
     void TearDown() override { resetKel(); }
 

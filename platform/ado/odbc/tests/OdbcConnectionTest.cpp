@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         path = OdbcSetup::dir() + QStringLiteral("/connection.db");
-        makeDatabase(path, kSampleScript);
+        makeFreshDatabase(path, kSampleScript);
         connection = Connection::create();
     }
     QString path;

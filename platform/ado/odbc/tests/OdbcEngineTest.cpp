@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         path = OdbcSetup::dir() + QStringLiteral("/engine.db");
-        makeDatabase(path, kSampleScript);
+        makeFreshDatabase(path, kSampleScript);
     }
     static std::unique_ptr<Engine> connect(const QString& cs, const QString& user = {}, const QString& password = {},
                                            int timeout = 0)
@@ -239,7 +239,7 @@ protected:
     void SetUp() override
     {
         path = OdbcSetup::dir() + QStringLiteral("/blocks.db");
-        makeDatabase(path, R"(
+        makeFreshDatabase(path, R"(
 CREATE TABLE Mixed (ID INTEGER PRIMARY KEY, Short VARCHAR(5), Notes TEXT, Joined DATETIME, Flag BOOLEAN,
                     Amount DECIMAL(10,2), Born DATE, At TIME, Data BLOB, Loose);
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)

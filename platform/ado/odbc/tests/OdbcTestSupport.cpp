@@ -33,7 +33,7 @@ QString OdbcSetup::dir()
     return g_dir->path();
 }
 
-void makeDatabase(const QString& path, const char* script)
+void makeFreshDatabase(const QString& path, const char* script)
 {
     QFile::remove(path);
     ::makeDatabase(path, script);

@@ -26,7 +26,7 @@ public:
 using ::errorOf;
 
 // A new SQLite file made by the script, in place of any file at the path.
-void makeDatabase(const QString& path, const char* script);
+void makeFreshDatabase(const QString& path, const char* script);
 
 // A small database of every type the layer tells apart.
 extern const char* const kSampleScript;
