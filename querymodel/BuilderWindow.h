@@ -3,6 +3,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/core/Collection.h"
+#include "platform/core/MsgBox.h"
 #include "querymodel/KeywordColouring.h"
 
 #include <QString>
@@ -20,24 +21,6 @@ public:
     virtual qint64 FieldType(const ado::ConnectionPtr& Connection, const QString& TableName,
                              const QString& FieldName) = 0;
 };
-
-// Message box styles and answers, with the runtime's numbers.
-namespace msgbox {
-constexpr int vbOKOnly = 0;
-constexpr int vbOKCancel = 1;
-constexpr int vbYesNoCancel = 3;
-constexpr int vbYesNo = 4;
-constexpr int vbCritical = 16;
-constexpr int vbQuestion = 32;
-constexpr int vbExclamation = 48;
-constexpr int vbInformation = 64;
-constexpr int vbDefaultButton2 = 256;
-
-constexpr int vbOK = 1;
-constexpr int vbCancel = 2;
-constexpr int vbYes = 6;
-constexpr int vbNo = 7;
-} // namespace msgbox
 
 // Tabs of the builder window's tab control.
 namespace tab {
@@ -116,7 +99,7 @@ public:
     virtual void setTabEnabled(int tabIndex, bool enabled) = 0;
     virtual void setTabVisible(int tabIndex, bool visible) = 0;
 
-    // A message box or question (msgbox:: styles); returns the answer.
+    // A message box or question (core::MsgBoxStyle values); returns the answer.
     virtual int msgBox(const QString& prompt, int buttons, const QString& title) = 0;
     // The busy pointer of a commit; false restores the default pointer.
     virtual void setBusyPointer(bool busy) = 0;

@@ -98,10 +98,10 @@ void commitQueryField(BuilderWindow& w, const QString& field, const QString& op,
     k.rsGroupBy->addNew();
     const QString question = ::resourceText(159) + QLatin1Char(' ') + op + QLatin1Char('(') + listText
         + QLatin1Char(')') + ::resourceText(160);
-    const int answer = w.msgBox(question, msgbox::vbYesNo | msgbox::vbQuestion,
+    const int answer = w.msgBox(question, core::vbYesNo | core::vbQuestion,
                                 k.sRunTimeControlCaption);
     k.rsGroupBy->setValue(QStringLiteral("OutputYes/No"),
-                          answer == msgbox::vbYes ? QStringLiteral("YES") : QStringLiteral("NO"));
+                          answer == core::vbYes ? QStringLiteral("YES") : QStringLiteral("NO"));
     k.rsGroupBy->setValue(QStringLiteral("FieldName"), field);
     if (plain)
         k.rsGroupBy->setValue(QStringLiteral("GroupBy"), field);

@@ -53,7 +53,7 @@ public:
     void colorTxtSQL(const KeywordColouring&) override {}
     void setTabEnabled(int, bool) override {}
     void setTabVisible(int, bool) override {}
-    int msgBox(const QString&, int, const QString&) override { return msgbox::vbOK; }
+    int msgBox(const QString&, int, const QString&) override { return core::vbOK; }
     void setBusyPointer(bool) override {}
 };
 

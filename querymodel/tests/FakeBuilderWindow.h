@@ -106,7 +106,7 @@ public:
     int msgBox(const QString& prompt, int buttons, const QString& title) override
     {
         questions << Question{prompt, buttons, title};
-        return answers.isEmpty() ? querymodel::msgbox::vbYes : answers.takeFirst();
+        return answers.isEmpty() ? core::vbYes : answers.takeFirst();
     }
     void setBusyPointer(bool b) override { busy = b; }
 };

@@ -5,9 +5,9 @@
 TEST(FakeBuilderWindow, RecordsQuestionsAndAnswersInTurn)
 {
     FakeBuilderWindow w;
-    w.answers = {querymodel::msgbox::vbNo};
-    EXPECT_EQ(w.msgBox("Q1", querymodel::msgbox::vbYesNo, "T"), querymodel::msgbox::vbNo);
-    EXPECT_EQ(w.msgBox("Q2", querymodel::msgbox::vbYesNo, "T"), querymodel::msgbox::vbYes);
+    w.answers = {core::vbNo};
+    EXPECT_EQ(w.msgBox("Q1", core::vbYesNo, "T"), core::vbNo);
+    EXPECT_EQ(w.msgBox("Q2", core::vbYesNo, "T"), core::vbYes);
     ASSERT_EQ(w.questions.size(), 2);
     EXPECT_EQ(w.questions[0].prompt, "Q1");
 }

@@ -24,7 +24,7 @@ protected:
                                  "Total", "Twice"};
     }
 
-    void commit(int position, const QString& op, int answer = msgbox::vbYes)
+    void commit(int position, const QString& op, int answer = core::vbYes)
     {
         w.selectedFieldsIndex = position;
         w.operandsText = op;
@@ -64,12 +64,12 @@ TEST_P(GroupOperator, RowAliasAndQuestion)
 {
     const OperatorCase& c = GetParam();
     const int aliasesBefore = int(aliasRows().size());
-    commit(0, c.op, msgbox::vbNo);
+    commit(0, c.op, core::vbNo);
 
     ASSERT_EQ(w.questions.size(), 1);
     EXPECT_EQ(w.questions[0].prompt,
               QString("Do you want to include %1([Amount]) as an Output Field ?").arg(c.op));
-    EXPECT_EQ(w.questions[0].buttons, msgbox::vbYesNo | msgbox::vbQuestion);
+    EXPECT_EQ(w.questions[0].buttons, core::vbYesNo | core::vbQuestion);
     EXPECT_EQ(w.questions[0].title, "Query Builder");
 
     EXPECT_EQ(groupRows(), QStringList{QString("[Sales].[Amount]|%1|%2|NO").arg(c.groupBy, c.alias)});

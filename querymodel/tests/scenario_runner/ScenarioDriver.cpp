@@ -479,7 +479,7 @@ void ScenarioDriver::group(const ScenarioStep& s)
     const QString answer = rest.mid(op.size()).trimmed().toLower();
     pick(field, 1, s);
     m_w.operandsText = op;
-    m_w.answers = {answer == "no" ? msgbox::vbNo : msgbox::vbYes};
+    m_w.answers = {answer == "no" ? core::vbNo : core::vbYes};
 
     // The commit button in Group mode.
     CommitGroupByRow(m_w);
