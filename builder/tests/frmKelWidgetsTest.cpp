@@ -9,6 +9,7 @@
 #include "control/tests/SqliteFixture.h"
 
 #include "platform/forms/RichTextBox.h"
+#include "platform/forms/tests/DoubleClick.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,19 +24,6 @@
 
 namespace {
 
-// A double-click as the platform delivers it: press, release, the
-// double-click event in place of the second press, release.
-void doubleClick(QWidget* w, QPoint at)
-{
-    QTest::mousePress(w, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
-    const QPointF local(at);
-    const QPointF global(w->mapToGlobal(at));
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &dbl);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
 
 QPoint centreOf(QListWidget* list, int row)
 {
