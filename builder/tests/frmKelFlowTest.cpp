@@ -465,4 +465,166 @@ TEST_F(Flow, TheFieldButtonsFollowTheirRulesAndIgnoreClicksWhileTablesChanged)
     EXPECT_EQ(s.lstPymFieldFrom.items(), (QStringList{"[T].[b]", "[T].[c]", "[T].[a]"}));
 }
 
+TEST_F(Flow, EachTabLeftDoesItsOwnWorkThenTheCommonTail)
+{
+    connect();
+    tables({"[Orders]", "[Customers]"});
+    struct Case {
+        int left;
+        bool resultsReset;
+        bool buildQueryCleared;
+    };
+    for (const Case& c : {Case{0, true, false}, Case{1, true, false}, Case{2, true, false}, Case{3, false, true},
+                          Case{4, false, false}}) {
+        SCOPED_TRACE(c.left);
+        auto p = load();
+        frmKelState& s = p->state();
+        for (int i = 0; i < 5; ++i)
+            s.TabKel.setTabEnabled(i, true);
+        s.TabKel.setCurrentTab(c.left);
+        // What the later tabs leave behind.
+        auto results = ado::Recordset::create();
+        s.dgrQueryResults.setDataSource(results);
+        p->lSortColumn = 3;
+        for (forms::CommandButtonState* b : {&s.cmdAsc, &s.cmdDesc, &s.cmdExcel, &s.cmdFieldValues, &s.cmdCommit})
+            b->setEnabled(true);
+        s.txtSQLErrors.setText(QStringLiteral("SQL Syntax Error :"));
+        s.lstSelectedFields.addItem(QStringLiteral("[Id]"));
+        s.lstSelectedFields.setListIndex(0);
+        s.lstOperands.setEnabled(true);
+        s.lstOperands.setListIndex(0);
+        s.cmbAvailableValues1.setEnabled(true);
+        s.cmbAvailableValues1.setText(QStringLiteral("10"));
+        p->colRemoveTables->add(QStringLiteral("[Gone]"), QStringLiteral("[Gone]"));
+        s.cmdSaveQuery.setEnabled(true);
+
+        s.TabKel.userSelect(c.left == 4 ? 3 : 4);
+        EXPECT_EQ(s.dgrQueryResults.dataSource() == nullptr, c.resultsReset);
+        EXPECT_EQ(s.txtSQLErrors.text().isEmpty(), c.resultsReset);
+        EXPECT_EQ(!s.cmdExcel.enabled(), c.resultsReset);
+        EXPECT_EQ(p->lSortColumn == 0, c.resultsReset || c.buildQueryCleared);
+        EXPECT_EQ(s.lstSelectedFields.listIndex() == -1, c.buildQueryCleared);
+        EXPECT_EQ(s.cmbAvailableValues1.text().isEmpty(), c.buildQueryCleared);
+        EXPECT_EQ(!s.cmdCommit.enabled(), c.buildQueryCleared);
+        EXPECT_EQ(p->colRemoveTables->isEmpty(), c.left == 1);
+        // The tail: no table selected, so Save and the Criteria frame go off.
+        EXPECT_FALSE(s.cmdSaveQuery.enabled());
+        EXPECT_EQ(s.cmdlockTables.tag(), "1");   // unlocking is the joins tab's handler
+        EXPECT_EQ(forms::BusyPointer::depth(), 0);
+    }
+}
+
+TEST_F(Flow, TheEnablingProceduresFollowTheirArguments)
+{
+    auto p = load();
+    frmKelState& s = p->state();
+    kel().bAllowGroupByOption = false;
+    kel().bAllowCalcFieldOption = true;
+    qint32 none = 0;
+    p->EnableQueryOptions(none);
+    EXPECT_FALSE(s.cmdSaveQuery.enabled());
+    EXPECT_FALSE(s.fraQueryOptions.enabled());
+    EXPECT_FALSE(s.optQuery[1].enabled());
+    EXPECT_TRUE(s.optQuery[2].enabled());
+    EXPECT_TRUE(s.cmdCalcField.enabled());
+    EXPECT_FALSE(s.cmdEditGroup.enabled());
+    qint32 two = 2;
+    p->EnableQueryOptions(two);
+    EXPECT_TRUE(s.cmdSaveQuery.enabled());
+    EXPECT_TRUE(s.fraQueryOptions.enabled());
+
+    struct Case {
+        const char* mode;
+        int selected;
+        bool enable;
+        QList<bool> tabs;
+    };
+    for (const Case& c : {Case{"", 0, true, {true, false, true, true, true}},
+                          Case{"", 1, true, {true, false, true, true, true}},
+                          Case{"", 2, true, {true, true, false, false, false}},
+                          Case{"", 2, false, {true, false, false, false, false}},
+                          Case{"OpenQuery", 3, true, {true, false, true, true, true}}}) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.selected));
+        s.lstPymTableTo.clear();
+        for (int i = 0; i < c.selected; ++i)
+            s.lstPymTableTo.addItem(QStringLiteral("[T%1]").arg(i));
+        bool enable = c.enable;
+        QString mode = QString::fromLatin1(c.mode);
+        p->EnableBuilderTabs(enable, mode);
+        EXPECT_EQ(tabsEnabled(*p), c.tabs);
+    }
+}
+
+TEST_F(Flow, OddTableNamesAndNoTablesAtAllEndWithoutACrash)
+{
+    SqliteFile odd{"CREATE TABLE [p.q] (a INTEGER);"
+                   "CREATE TABLE \"x]y\" (b INTEGER);"};
+    ASSERT_TRUE(OpenDatabaseConnection(odd.connectionString(), 0, 0, QString(), QString()).isEmpty());
+    tables({"[p.q]", "[x]y]"});
+    auto p = load();
+    frmKelState& s = p->state();
+    s.cmdPymTableRightAll.userClick();
+    s.TabKel.userSelect(1);
+    EXPECT_TRUE(fields().contains("[p.q].[a]"));
+    EXPECT_EQ(s.TabKel.currentTab() == 0, !boxes.boxes.isEmpty());
+
+    // No tables: nothing to move, nothing fetched.
+    tables({});
+    auto empty = load();
+    EXPECT_FALSE(empty->state().cmdPymTableRightAll.enabled());
+    empty->state().cmdPymTableRightAll.userClick();
+    empty->state().TabKel.userSelect(2);
+    EXPECT_TRUE(fields().isEmpty() || fields().contains("[p.q].[a]"));
+}
+
+TEST_F(Flow, MovingEveryTableBackFindsNoColumnsAndLeavesTheListsAndStatement)
+{
+    connect();
+    tables({"[Orders]"});
+    auto p = load();
+    frmKelState& s = p->state();
+    s.cmdPymTableRightAll.userClick();
+    s.TabKel.userSelect(2);
+    const QString statement = s.txtSQL.text();
+    s.lstPymFieldFrom.userDoubleClick(0);
+    s.TabKel.setTabEnabled(3, true);
+    s.TabKel.userSelect(3);
+    const QString withOutput = s.txtSQL.text();
+    s.TabKel.userSelect(0);
+    s.cmdPymTableLeftAll.userClick();
+    s.TabKel.setTabEnabled(3, true);
+    s.TabKel.userSelect(3);
+    // Nothing found: the fields are empty, the lists and the statement stay.
+    EXPECT_TRUE(fields().isEmpty());
+    EXPECT_EQ(s.lstPymFieldTo.items(), QStringList{"[Orders].[OrderID]"});
+    EXPECT_EQ(s.lstPymFieldFrom.listCount(), 2);
+    EXPECT_EQ(s.txtSQL.text(), withOutput);
+    EXPECT_NE(withOutput, statement);
+    EXPECT_FALSE(s.cmdSaveQuery.enabled());
+    EXPECT_FALSE(s.fraQueryOptions.enabled());
+}
+
+TEST_F(Flow, AnOutputFieldOfATableMovedBackLeavesTheOutputList)
+{
+    connect();
+    tables({"[Orders]", "[Customers]"});
+    kel().bAllowJoinCreation = true;
+    auto p = load();
+    frmKelState& s = p->state();
+    s.cmdPymTableRightAll.userClick();
+    s.TabKel.userSelect(1);
+    s.TabKel.setTabEnabled(2, true);
+    s.TabKel.userSelect(2);
+    s.cmdPymFieldRightAll.userClick();
+    s.TabKel.userSelect(0);
+    s.lstPymTableTo.userClick(0);   // [Customers]
+    s.cmdPymTableLeft.userClick();
+    s.TabKel.userSelect(2);
+    EXPECT_EQ(s.lstPymFieldTo.items(),
+              (QStringList{"[Orders].[OrderID]", "[Orders].[CustomerID]", "[Orders].[Amount]"}));
+    EXPECT_TRUE(s.lstPymFieldFrom.items().isEmpty());
+    EXPECT_FALSE(s.cmdPymFieldRightAll.enabled());
+    EXPECT_FALSE(s.cmdPymFieldLeftAll.enabled());
+}
+
 } // namespace
