@@ -132,13 +132,21 @@ TEST_F(Widgets, ATabClickDoesTheWorkOfTheTabLeftAndDisablingTheCurrentTabKeepsIt
     EXPECT_EQ(w->TabKel->currentIndex(), 1);
     EXPECT_EQ(w->state().TabKel.currentTab(), 1);
 
-    // A nested change: leaving Build Joins runs a jump to Build Query.
+}
+
+TEST_F(Widgets, ATabChangeFromInsideAHandlerRunsThereAndTheWidgetFollows)
+{
+    // Without joins the first table jumps on: the tab change runs inside
+    // the button's handler, and the Select Tables work runs inside it.
     kel().bAllowJoinCreation = false;
-    w->state().TabKel.setTabEnabled(3, true);
-    w->state().TabKel.setCurrentTab(0);
-    w->presenter().SingleTableJump();
+    frmKel* w = show();
+    QTest::mouseClick(w->lstPymTableSelection->viewport(), Qt::LeftButton, {}, centreOf(w->lstPymTableSelection, 2));
+    QTest::mouseClick(w->cmdPymTableRight, Qt::LeftButton);
     EXPECT_EQ(w->TabKel->currentIndex(), 2);
     EXPECT_EQ(w->state().TabKel.currentTab(), 2);
+    EXPECT_EQ(itemsOf(w->lstPymFieldFrom), (QStringList{"[Products].[Id]", "[Products].[Title]"}));
+    EXPECT_FALSE(w->cmdPymTableRight->isEnabled());
+    EXPECT_TRUE(w->TabKel->isTabEnabled(3));
 }
 
 TEST_F(Widgets, WithoutTableSelectionTheFirstTabIsHiddenAtLoadAndAnotherIsCurrent)
