@@ -180,28 +180,34 @@ bool partIsEmpty(const QStringList& part)
 // row part; or the same with the parts' roles swapped.
 CriteriaShape shapeOf(const CriteriaRows& grid, const QList<bool>& grouping, const ModelNames& n)
 {
-    QList<QStringList> rowParts;
-    QList<QStringList> groupParts;
+    if (!grouping.contains(true) || !grouping.contains(false))
+        return CriteriaShape::Split;
     QList<bool> rowConditionColumns(grid.columns.size(), false);
+    QList<bool> lineHasCondition(grid.rows.size(), false);
     bool rowConditions = false;
     bool groupConditions = false;
-    for (const QList<core::Variant>& row : grid.rows) {
-        bool any = false;
+    for (qsizetype r = 0; r < grid.rows.size(); ++r) {
+        const QList<core::Variant>& row = grid.rows.at(r);
         for (int c = 0; c < row.size(); ++c) {
             if (!holdsCondition(row.at(c)))
                 continue;
-            any = true;
+            lineHasCondition[r] = true;
             (grouping.at(c) ? groupConditions : rowConditions) = true;
             if (!grouping.at(c))
                 rowConditionColumns[c] = true;
         }
-        if (!any)
-            continue;
-        rowParts.append(partOf(row, grouping, false));
-        groupParts.append(partOf(row, grouping, true));
     }
     if (!rowConditions || !groupConditions)
         return CriteriaShape::Split;
+
+    QList<QStringList> rowParts;
+    QList<QStringList> groupParts;
+    for (qsizetype r = 0; r < grid.rows.size(); ++r) {
+        if (!lineHasCondition.at(r))
+            continue;
+        rowParts.append(partOf(grid.rows.at(r), grouping, false));
+        groupParts.append(partOf(grid.rows.at(r), grouping, true));
+    }
 
     auto exact = [](const QList<QStringList>& same, const QList<QStringList>& other) {
         int present = 0;
@@ -416,17 +422,34 @@ void ExpandOrCriterion(BuilderWindow& w)
     expandOrCriterion(w, nullptr);
 }
 
-CriteriaLayout readCriteriaLayout()
+namespace {
+
+// The layout without the grid's rows when the rows cannot matter: a HAVING
+// copy with nothing grouped is empty whatever the lines say.
+CriteriaLayout readLayout(bool rowsOnlyWhenGrouped)
 {
     KelGlobalDeclarations& k = kel();
     requireOpen(k.rsWhere);
     CriteriaLayout layout;
     layout.names = readModelNames();
+    const ado::Fields& fields = k.rsWhere->fields();
+    for (int c = 0; c < fields.count(); ++c)
+        layout.grouping.append(isGroupingColumn(fields.item(c).name(), layout.names));
+    if (rowsOnlyWhenGrouped && !layout.grouping.contains(true)) {
+        for (int c = 0; c < fields.count(); ++c)
+            layout.grid.columns << fields.item(c).name();
+        return layout;
+    }
     layout.grid = readCriteriaRows(k.rsWhere);
-    for (const QString& column : layout.grid.columns)
-        layout.grouping.append(isGroupingColumn(column, layout.names));
     layout.shape = shapeOf(layout.grid, layout.grouping, layout.names);
     return layout;
+}
+
+} // namespace
+
+CriteriaLayout readCriteriaLayout()
+{
+    return readLayout(false);
 }
 
 namespace {
@@ -504,7 +527,7 @@ bool buildCriteriaCopy(BuilderWindow& w, CopyKind kind, core::ErrorInfo* error)
     try {
         if (k.rsCriteriaClone)
             closeQuietly(k.rsCriteriaClone);
-        writeCopy(w, kind, readCriteriaLayout());
+        writeCopy(w, kind, readLayout(kind == CopyKind::Having));
         return true;
     } catch (const core::RuntimeError& e) {
         if (error)
