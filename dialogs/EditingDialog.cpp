@@ -184,7 +184,7 @@ void EditingDialog::applyList(QListWidget* w, const ListState& s, quint64& seen)
         w->setUpdatesEnabled(true);
         seen = s.revision();
     }
-    if (w->currentRow() != s.listIndex) {
+    if (selectedRow(w) != s.listIndex) {
         if (s.listIndex < 0) {
             w->setCurrentRow(-1);
             w->clearSelection();
@@ -197,17 +197,25 @@ void EditingDialog::applyList(QListWidget* w, const ListState& s, quint64& seen)
 
 void EditingDialog::readList(const QListWidget* w, ListState& s)
 {
-    s.listIndex = w->currentRow();
+    s.listIndex = selectedRow(w);
+}
+
+int EditingDialog::selectedRow(const QListWidget* w)
+{
+    const QList<QListWidgetItem*> selected = w->selectedItems();
+    return selected.isEmpty() ? -1 : w->row(selected.first());
 }
 
 void EditingDialog::wireListClick(QListWidget* w, const std::function<void()>& click)
 {
+    // The selection, not the current row: a list that takes the focus makes
+    // its first row current without selecting anything, and that is no click.
     auto handled = std::make_shared<bool>(false);
-    connect(w, &QListWidget::currentRowChanged, this, [this, handled, click](int row) {
-        if (isPushing() || row < 0)
+    connect(w, &QListWidget::itemSelectionChanged, this, [this, w, handled, click] {
+        if (isPushing() || selectedRow(w) < 0)
             return;
-        // A press that changed the row ends in a click, which must not run
-        // the handling a second time.
+        // A press that changed the selection ends in a click, which must not
+        // run the handling a second time.
         *handled = QGuiApplication::mouseButtons() != Qt::NoButton;
         run(click);
     });

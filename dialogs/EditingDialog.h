@@ -63,6 +63,7 @@ protected:
     // Refills the widget only when the list's items changed since seen.
     static void applyList(QListWidget* w, const ListState& s, quint64& seen);
     static void readList(const QListWidget* w, ListState& s);
+    static int selectedRow(const QListWidget* w);
     // The list's Click: a change of the current row by mouse or keys, and a
     // click on the row that is current already.
     void wireListClick(QListWidget* w, const std::function<void()>& click);
