@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,14 +22,15 @@ frmCriteriaBuilder::frmCriteriaBuilder(QWidget* opener)
     txtCriteria = new forms::RichTextBox(this);
     txtCriteria->setObjectName(QStringLiteral("txtCriteria"));
     txtCriteria->setAcceptRichText(false);
-    txtCriteria->setMinimumSize(7 * (kKey + 6) + 20, 3 * kKey + 12);
+    // The rows of buttons give the window its size; the text box fills what they leave.
+    txtCriteria->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
     const auto& table = frmCriteriaBuilderPresenter::insertButtons();
     for (int i = 0; i < frmCriteriaBuilderPresenter::kInsertButtons; ++i) {
         auto* b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(table[size_t(i)].name));
         forms::setCaption(b, QString::fromLatin1(table[size_t(i)].text));
-        b->setMinimumSize(kKey, kKey - 4);
+        b->setFixedSize(qMax(kKey + 6, b->fontMetrics().horizontalAdvance(b->text()) + 16), kKey - 4);
         insertButton[size_t(i)] = b;
         connect(b, &QPushButton::clicked, this, [this, i] { run([this, i] { m_presenter.insertButton_Click(i); }); });
     }
@@ -75,8 +77,6 @@ frmCriteriaBuilder::frmCriteriaBuilder(QWidget* opener)
     pad->addWidget(cmdDelete, 4, 0, 1, 3);
     pad->addWidget(cmdCriteriaOK, 5, 0, 1, 3);
     pad->addWidget(cmdCriteriaCancel, 6, 0, 1, 3);
-    for (int c = 0; c < 3; ++c)
-        pad->setColumnMinimumWidth(c, kKey);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
