@@ -61,12 +61,17 @@ int main(int argc, char** argv)
     frmFieldOrder order;
     order.run([&order] { order.presenter().selectEntry(0); });
     order.show();
+    k.sEditMode = QStringLiteral("Calc");
+    frmFieldOrder calcOrder;
+    calcOrder.run([&calcOrder] { calcOrder.presenter().selectEntry(0); });
+    calcOrder.show();
     frmTableJoinTypes joins;
     joins.show();
     QTimer::singleShot(500, [&] {
         keypad.grab().save(out + QStringLiteral("/criteria-keypad.png"));
         calc.grab().save(out + QStringLiteral("/calculated-fields.png"));
         order.grab().save(out + QStringLiteral("/field-order.png"));
+        calcOrder.grab().save(out + QStringLiteral("/field-order-calc.png"));
         joins.grab().save(out + QStringLiteral("/join-types.png"));
         app.quit();
     });
