@@ -398,6 +398,20 @@ TEST_F(FieldOrderEdit, ARenameFollowsTheExpressionIntoGroupAndOrderRows)
     EXPECT_EQ(p->focusRequest, QStringLiteral("cmdOK"));
 }
 
+TEST_F(FieldOrderEdit, ARenameKeepsTheDirectionTheOrderRowEndsWith)
+{
+    addCalcRow("[T].[BASCode]*2", "Code");
+    addOrderRow("[T].[BASCode]*2", "[T].[BASCode]*2 DESC");
+    auto p = open("Calc");
+    playCalcFields(*p, [](frmCalcFieldsPresenter& c) {
+        c.txtCriteria.text = QStringLiteral("[T].[BASCode]*3");
+        c.cmdOK_Click();
+    });
+    select(*p, 0);
+    p->cmdEdit_Click();
+    EXPECT_EQ(rows(kel().rsOrderBy), QStringList({"[T].[BASCode]*3|[T].[BASCode]*3 DESC|"}));
+}
+
 TEST_F(FieldOrderEdit, ACancelledEditRenamesNothingButRefillsAndReselects)
 {
     addCalcRow("[T].[A]*2", "Twice");
