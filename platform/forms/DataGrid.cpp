@@ -26,7 +26,19 @@ DataGrid::DataGrid(QWidget* parent)
     connect(m_model, &RecordsetModel::recordsetChanged, this, &DataGrid::onRecordsetChanged);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // An open edit still reaches the recordset, but no notice leaves a grid
+    // that is going; the first split, which holds the shared current cell,
+    // goes last.
+    blockSignals(true);
+    disconnect(m_model, nullptr, this, nullptr);
+    for (DataGridPane* p : m_panes)
+        p->finishEdit();
+    while (m_panes.size() > 1)
+        delete m_panes.takeLast();
+    m_currentPane = 0;
+}
 
 DataGridPane* DataGrid::makePane()
 {
@@ -277,8 +289,10 @@ QRect DataGrid::cellRect(int row, int column) const
     if (!index.isValid())
         return {};
     DataGridPane* p = pane();
-    const QRect cell = p->visualRect(index);
-    if (cell.isEmpty() || !p->viewport()->rect().intersects(cell))
+    // The whole cell with its grid line, so that the next row starts one row height below its top.
+    const QRect cell(p->columnViewportPosition(column), p->rowViewportPosition(row), p->columnWidth(column),
+                     p->rowHeight(row));
+    if (cell.isEmpty() || p->isColumnHidden(column) || !p->viewport()->rect().intersects(cell))
         return {};
     return cell.translated(p->viewport()->mapTo(this, QPoint(0, 0)));
 }
@@ -335,6 +349,7 @@ bool DataGrid::removeSplit()
 {
     if (m_panes.size() <= 1)
         return false;
+    m_panes.last()->finishEdit();
     DataGridPane* p = m_panes.takeLast();
     if (m_currentPane >= m_panes.size())
         m_currentPane = int(m_panes.size()) - 1;
