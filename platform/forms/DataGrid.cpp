@@ -33,8 +33,7 @@ DataGrid::~DataGrid()
     // goes last.
     blockSignals(true);
     disconnect(m_model, nullptr, this, nullptr);
-    for (DataGridPane* p : m_panes)
-        p->finishEdit();
+    keepOpenEdits();
     while (m_panes.size() > 1)
         delete m_panes.takeLast();
     m_currentPane = 0;
@@ -62,8 +61,7 @@ DataGridPane* DataGrid::makePane()
 
 void DataGrid::bind(const ado::RecordsetPtr& recordset)
 {
-    for (DataGridPane* p : m_panes)
-        p->finishEdit();
+    keepOpenEdits();
     m_model->bind(recordset);
     resetColumns();
     followRecordset();
@@ -96,8 +94,7 @@ void DataGrid::resetColumns()
 void DataGrid::setReadOnly(bool readOnly)
 {
     if (readOnly)
-        for (DataGridPane* p : m_panes)
-            p->finishEdit();
+        keepOpenEdits();
     m_model->setReadOnly(readOnly);
 }
 
@@ -135,6 +132,11 @@ void DataGrid::setCurrentCell(int row, int column)
         pane()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
+QString DataGrid::cellText(int row, int column) const
+{
+    return m_model->data(m_model->index(row, column), Qt::EditRole).toString();
+}
+
 bool DataGrid::isNewRowLine(int row) const
 {
     return m_model->isNewRowLine(row);
@@ -152,9 +154,21 @@ void DataGrid::followRecordset()
     QItemSelectionModel* selection = pane()->selectionModel();
     const QModelIndex current = selection->currentIndex();
     m_following = true;
+    bool atEnd = false;
     if (row < 0) {
-        // At EOF the new-row line is the recordset's place; elsewhere no row is current.
-        if (current.isValid() && !m_model->isNewRowLine(current.row()))
+        try {
+            atEnd = m_model->hasNewRowLine() && m_model->recordset()->eof();
+        } catch (const core::RuntimeError&) {
+        }
+    }
+    if (atEnd) {
+        // At EOF the new-row line is the recordset's place.
+        const int line = m_model->recordCount();
+        if (!current.isValid() || current.row() != line)
+            selection->setCurrentIndex(m_model->index(line, current.isValid() ? current.column() : 0),
+                                       QItemSelectionModel::ClearAndSelect);
+    } else if (row < 0) {
+        if (current.isValid())
             selection->clearCurrentIndex();
     } else if (!current.isValid() || current.row() != row) {
         const int column = current.isValid() ? current.column() : 0;
@@ -221,8 +235,21 @@ void DataGrid::onCellButton()
     emit cellButtonClicked(current.column());
 }
 
+void DataGrid::keepOpenEdits()
+{
+    // What the end user typed reaches the recordset, but a handler hears of
+    // an edit only when the end user ends it, never inside code that binds
+    // or rearranges the grid.
+    m_quietCommits = true;
+    for (DataGridPane* p : m_panes)
+        p->finishEdit();
+    m_quietCommits = false;
+}
+
 void DataGrid::onCommitted(DataGridPane* p, quint64 writesBefore)
 {
+    if (m_quietCommits)
+        return;
     if (m_model->writeCount() != writesBefore) {
         const QModelIndex current = p->currentIndex();
         if (current.isValid()) {
@@ -349,7 +376,7 @@ bool DataGrid::removeSplit()
 {
     if (m_panes.size() <= 1)
         return false;
-    m_panes.last()->finishEdit();
+    keepOpenEdits();
     DataGridPane* p = m_panes.takeLast();
     if (m_currentPane >= m_panes.size())
         m_currentPane = int(m_panes.size()) - 1;

@@ -20,8 +20,9 @@ class RecordsetModel;
 // - Binding (again) reads the recordset's columns anew and gives them their
 //   default widths and no cell buttons; the splits stay. The grid takes the
 //   recordset's current record as its current row when bound and after every
-//   change notice of the rows; a current row chosen in the grid becomes the
-//   recordset's current record at once (the new-row line leaves it at EOF).
+//   change notice of the rows (at EOF the new-row line, where there is one);
+//   a current row chosen in the grid becomes the recordset's current record
+//   at once (the new-row line leaves it at EOF).
 //   Moves of the recordset by code carry no notice: followRecordset() takes
 //   its current record at any other moment.
 // - Before each of its notices (cellEdited, cellButtonClicked, headerClicked)
@@ -61,6 +62,8 @@ public:
     void setCurrentCell(int row, int column);
     bool isNewRowLine(int row) const;
     void followRecordset();
+    // The text a cell shows; empty on the new-row line and outside the grid.
+    QString cellText(int row, int column) const;
 
     // A cell button shows in the current cell of a column that has one.
     void setCellButton(int column, bool on);
@@ -102,6 +105,7 @@ private:
     void syncColumnWidth(DataGridPane* from, int column, int pixels);
     void onCurrentChanged();
     void onRecordsetChanged();
+    void keepOpenEdits();
     void onCommitted(DataGridPane* pane, quint64 writesBefore);
     void onHeaderClicked(DataGridPane* pane, int column);
     void onCellButton();
@@ -117,6 +121,7 @@ private:
     QHash<int, QPair<double, int>> m_twips;
     bool m_following = false;      // the view takes the recordset's position; nothing goes back
     bool m_syncing = false;
+    bool m_quietCommits = false;
 };
 
 } // namespace forms

@@ -406,6 +406,21 @@ TEST_F(ShownGrid, ARefusedEditIsReportedAndTheCellKeepsItsValue)
     EXPECT_EQ(rs->value("Code").toString(), "ab");
 }
 
+TEST_F(ShownGrid, AnEditOpenWhenCodeBindsAgainIsKeptWithoutANotice)
+{
+    RecordsetPtr first = numbered(2);
+    grid.bind(first);
+    QSignalSpy edited(&grid, &DataGrid::cellEdited);
+    clickCell(1, 0);
+    QTest::keyClick(pane(), 'k');
+    ASSERT_NE(QApplication::focusWidget(), pane());
+    QTest::keyClicks(QApplication::focusWidget(), "ept");
+    grid.bind(numbered(1));
+    EXPECT_EQ(first->valueAt(1, 0).toString(), "kept");
+    EXPECT_EQ(edited.count(), 0);
+    EXPECT_EQ(grid.cellText(0, 0), "r0");
+}
+
 TEST_F(ShownGrid, AReplacedOrClosedRecordsetIsNeverShownAgain)
 {
     RecordsetPtr first = numbered(4);
@@ -425,4 +440,35 @@ TEST_F(ShownGrid, AReplacedOrClosedRecordsetIsNeverShownAgain)
     grid.unbind();
     EXPECT_EQ(grid.recordset(), nullptr);
     EXPECT_EQ(pane()->model()->columnCount(), 0);
+}
+
+TEST_F(ShownGrid, AnEmptyGridWithANewRowLineStandsOnItAndCodeAppendsBeforeIt)
+{
+    RecordsetPtr rs = texts({"A", "B"}, {});
+    grid.setAllowAddNew(true);
+    grid.bind(rs);
+    grid.setCellButton(1, true);
+    EXPECT_EQ(grid.currentRow(), 0);   // the recordset is at EOF: the new-row line
+    EXPECT_TRUE(grid.isNewRowLine(0));
+    clickCell(0, 1);
+    EXPECT_TRUE(cellButton()->isVisible());
+    EXPECT_EQ(grid.cellText(0, 1), "");
+
+    // What a handler does for a button on the new-row line: a record of its own.
+    QSignalSpy edited(&grid, &DataGrid::cellEdited);
+    rs->addNew();
+    rs->setValue("B", "42");
+    rs->update();
+    EXPECT_EQ(edited.count(), 0);
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(grid.cellText(0, 1), "42");
+    EXPECT_EQ(grid.currentRow(), 0);
+    EXPECT_FALSE(grid.isNewRowLine(0));
+    EXPECT_TRUE(grid.isNewRowLine(1));
+
+    rs->moveLast();
+    rs->moveNext();
+    grid.followRecordset();
+    EXPECT_EQ(grid.currentRow(), 1);
+    EXPECT_EQ(grid.currentColumn(), 1);
 }
