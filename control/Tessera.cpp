@@ -71,6 +71,9 @@ Tessera::Tessera(QWidget* parent)
 
 Tessera::~Tessera()
 {
+    // A host that deletes its window (or the control) without closing the
+    // container: the shared state must not outlive every control.
+    end();
     detachBridge();
 }
 

@@ -130,7 +130,7 @@ void ControlContainer::close()
         return;
     Control* c = m_control.data();
     m_control.clear();
-    c->terminate();
+    c->end();
     c->setClientSite(nullptr);
     delete c;
 }

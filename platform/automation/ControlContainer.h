@@ -49,7 +49,10 @@ public:
     // Property pages of the control, created from its component library.
     QList<PropertyPage*> createPropertyPages(QWidget* parent) const;
 
-    // The control ends: Terminate, then the widget is deleted.
+    // The control ends (Terminate, unless it has ended another way), then
+    // the widget is deleted. The control is a child of the host window: when
+    // that window goes first, the control ends with it and the container is
+    // left empty.
     void close();
 
     void setAmbientFont(const QFont& font) { m_ambientFont = font; m_hasAmbientFont = true; }
