@@ -84,6 +84,7 @@ void Tessera::initProperties()
     // Stored directly: a new instance reports no changes.
     m_dateFormat = kDefaultDateFormat;
     m_connectionString.clear();
+    m_unopenedConnectionString.reset();
     m_commandType.clear();
     m_commandTimeout = kDefaultTimeout;
     m_connectionTimeout = kDefaultTimeout;
@@ -120,12 +121,15 @@ void Tessera::readProperties(const automation::PropertyBag& bag)
     // Every entry in the order of the property table; an entry that cannot
     // be read or converted leaves its property as it was.
     QString connection;
+    m_unopenedConnectionString.reset();
     if (readEntry(bag, "OrvConnectionString", QString(), &connection)) {
-        try {
-            m_connectionString = unsealConnectionStringPasswords(connection);
-        } catch (...) {
-            // sealed by another user or with another key: not readable here
-        }
+        const OpenedConnectionString opened = unsealConnectionStringPasswords(connection);
+        m_connectionString = opened.text;
+        // Sealed by another user or with another key: the host sees the
+        // string without its password, and the bag keeps the sealed one
+        // until the string is changed.
+        if (!opened.whole)
+            m_unopenedConnectionString = UnopenedConnectionString{connection, opened.text};
     }
     readEntry(bag, "OrvCommandType", QString(), &m_commandType);
     readEntry(bag, "OrvCommandTimeout", QVariant(kDefaultTimeout), &m_commandTimeout);
@@ -166,12 +170,20 @@ void Tessera::writeProperties(automation::PropertyBag& bag)
         } catch (...) {
         }
     };
-    QString connection;
-    try {
-        // A password never reaches the bag in the clear.
-        connection = sealConnectionStringPasswords(m_connectionString);
-        write("OrvConnectionString", connection, QString());
-    } catch (...) {
+    // A password never reaches the bag in the clear; one that cannot be
+    // sealed is left out, and the save reports why once everything else is
+    // written.
+    std::optional<core::ErrorInfo> failure;
+    if (m_unopenedConnectionString && m_unopenedConnectionString->shownAs == m_connectionString) {
+        write("OrvConnectionString", m_unopenedConnectionString->stored, QString());
+    } else {
+        const SealedConnectionString sealed = sealConnectionStringPasswords(m_connectionString);
+        write("OrvConnectionString", sealed.text, QString());
+        if (sealed.failure) {
+            failure = sealed.failure;
+            failure->description = QStringLiteral("The password of OrvConnectionString was left out: ")
+                + failure->description;
+        }
     }
     write("OrvCommandType", m_commandType, QString());
     write("OrvCommandTimeout", m_commandTimeout, kDefaultTimeout);
@@ -199,6 +211,8 @@ void Tessera::writeProperties(automation::PropertyBag& bag)
     write("OrvModalForm", m_modalForm, zero);
     write("OrvDateFormat", m_dateFormat, kDefaultDateFormat);
     write("OrvDisableDefaultExportToExcel", m_disableDefaultExportToExcel, zero);
+    if (failure)
+        throw core::RuntimeError(*failure);
 }
 
 void Tessera::copySettings() const

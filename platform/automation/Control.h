@@ -48,6 +48,8 @@ public:
     // The container's notifications.
     virtual void initProperties() = 0;                      // a new instance
     virtual void readProperties(const PropertyBag& bag) = 0;
+    // An entry the control cannot write whole: it writes the rest and then
+    // raises a RuntimeError for the container's save to report.
     virtual void writeProperties(PropertyBag& bag) = 0;
     virtual void terminate() {}                             // the instance ends
     // The class identifiers of the control's property pages.

@@ -35,7 +35,11 @@ public:
 
     void initNew();                                   // InitProperties
     void load(const PropertyBag& bag);                // ReadProperties
-    PropertyBag save();                               // WriteProperties
+    // WriteProperties. A control that could not write an entry whole makes
+    // the save fail with the control's RuntimeError, after it wrote the rest:
+    // into `bag`, and into the file, which saveFile writes first.
+    PropertyBag save();
+    void save(PropertyBag& bag);
     void loadFile(const QString& path);               // RuntimeError from PropertyBag
     void saveFile(const QString& path);
 
