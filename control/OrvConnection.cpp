@@ -1,5 +1,6 @@
 #include "control/OrvConnection.h"
 
+#include "control/TesseraIdentifiers.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
 #include "platform/automation/Dispatch.h"
@@ -242,7 +243,7 @@ void OrvConnection::cmbKelCommandType_Change()
     } else {
         core::msgBox(errors.item(1).toString() + kLineBreak + errors.item(2).toString() + kLineBreak
                          + errors.item(3).toString(),
-                     core::vbOKOnly, QStringLiteral("BrennicTessera"));
+                     core::vbOKOnly, tessera::kComponentName);
     }
 }
 

@@ -264,7 +264,11 @@ TEST_F(TesseraShow, EveryReadOfTheTableCollectionIsANewObjectOverTheSameList)
     EXPECT_NE(a.object(), b.object());
 
     QVariantList none;
-    EXPECT_EQ(a.invoke(0x68030000, automation::InvokeKind::PropertyGet, none), qint64(3));
+    const QVariant count = a.invoke(0x68030000, automation::InvokeKind::PropertyGet, none);
+    EXPECT_EQ(count, qint64(3));
+    EXPECT_EQ(count.typeId(), QMetaType::Int);   // a Long
+    QVariantList tooFar{qint64(4294967297)};
+    EXPECT_EQ(errorOf([&] { b.invoke(0x60030006, automation::InvokeKind::Method, tooFar); }), 6);
     QVariantList remove{QStringLiteral("Customers")};
     b.invoke(0x60030002, automation::InvokeKind::Method, remove);
     EXPECT_EQ(a.invoke(0x68030000, automation::InvokeKind::PropertyGet, none), qint64(2));
