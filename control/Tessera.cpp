@@ -476,8 +476,11 @@ void Tessera::OrvMakeConnection(QString& ConnectionString, QString& UserName, QS
 void Tessera::reportConnectionFailure(const QString& description, const QString& source)
 {
     try {
-        core::msgBox(resourceText(179) + kLineBreak + description + kLineBreak + source, core::vbOKOnly,
-                     QStringLiteral("OrvMakeConnection"));
+        // The runtime's own errors (a duplicate key, an overflow) name no
+        // source; raised in here, they come from the library.
+        core::msgBox(resourceText(179) + kLineBreak + description + kLineBreak
+                         + (source.isEmpty() ? tessera::kComponentName : source),
+                     core::vbOKOnly, QStringLiteral("OrvMakeConnection"));
     } catch (const std::exception&) {
     }
 }

@@ -148,13 +148,15 @@ TEST_F(TesseraConnect, TheTableStringIsCutAtSemicolons)
         QString tableString;
         QStringList tables;
         bool failed;          // the method's own message box, no event
+        QString error = {};   // its description and source: the runtime's own errors come from the library
     };
     const Case cases[] = {
         {QStringLiteral(";[A];;[B];"), {"[A]", "[B]"}, false},
         {QStringLiteral("[A]"), {"[A]"}, false},
         {QString(), {}, false},
-        {QStringLiteral("[A];[A]"), {"[A]"}, true},
-        {QString(32768, u'x'), {}, true},
+        {QStringLiteral("[A];[A]"), {"[A]"}, true,
+         "This key is already associated with an element of this collection\r\nBrennicTessera"},
+        {QString(32768, u'x'), {}, true, "Overflow\r\nBrennicTessera"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tableString.left(20).toStdString());
@@ -166,7 +168,7 @@ TEST_F(TesseraConnect, TheTableStringIsCutAtSemicolons)
         if (c.failed) {
             EXPECT_TRUE(sink.events.isEmpty());
             ASSERT_EQ(boxes.boxes.size(), 1);
-            EXPECT_TRUE(boxes.boxes[0].prompt.startsWith(QStringLiteral("Connection method has failed.") + kLineBreak));
+            EXPECT_EQ(boxes.boxes[0].prompt, QStringLiteral("Connection method has failed.") + kLineBreak + c.error);
             EXPECT_EQ(boxes.boxes[0].buttons, core::vbOKOnly);
             EXPECT_EQ(boxes.boxes[0].title, "OrvMakeConnection");
         } else {
