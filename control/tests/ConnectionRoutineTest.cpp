@@ -158,6 +158,51 @@ TEST_F(ConnectionRoutine, TableStringLongerThan32767CharactersOverflowsBeforeAny
     EXPECT_EQ(kel().colTables->count(), 0);
 }
 
+TEST(PasswordMasking, EveryPasswordGoesWhateverItsLengthAndShortOnesOnlyAsWords)
+{
+    struct Case {
+        const char* text;
+        const char* connectionString;
+        const char* password;
+        const char* masked;
+    };
+    const Case cases[] = {
+        // As the value of a password keyword, of any length.
+        {"Login failed: pwd=x", "", "", "Login failed: pwd=********"},
+        {"Cannot open Password=ab;Data Source=h", "", "", "Cannot open Password=********;Data Source=h"},
+        // The argument and the string's password, wherever they stand.
+        {"user sa with Sekr3t refused", "", "Sekr3t", "user sa with ******** refused"},
+        {"no such file /data/hunter2x.db", "Data Source=h;PWD=hunter2", "", "no such file /data/********x.db"},
+        // Short ones only as words of their own: ordinary words stay.
+        {"Table 'ab' not found in table ab.", "", "ab", "Table '********' not found in table ********."},
+        {"Tab about labs", "Password=ab", "", "Tab about labs"},
+        {"a : a", "", "a", "******** : ********"},
+        {"nothing", "", "", "nothing"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MaskPasswords(QString::fromUtf8(c.text), QString::fromUtf8(c.connectionString),
+                                QString::fromUtf8(c.password))
+                      .toStdString(),
+                  c.masked)
+            << c.text;
+}
+
+TEST_F(ConnectionRoutine, NoItemOfTheErrorCollectionShowsThePassword)
+{
+    SqliteFile db(kTwoTables);
+    // The platform quotes the file it cannot open, whose name holds the password.
+    const QString missing = db.dirPath(QStringLiteral("no-such-dir/pw/Sekr3t.db"));
+    const core::Collection errors =
+        connect(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Password=pw").arg(missing), "ann",
+                "Sekr3t");
+    ASSERT_EQ(errors.count(), 3);
+    for (int i : {1, 3}) {
+        const QString item = errors.item(i).toString();
+        EXPECT_FALSE(item.contains("Sekr3t")) << item.toStdString();
+        EXPECT_FALSE(item.contains("/pw/")) << item.toStdString();
+    }
+}
+
 TEST_F(ConnectionRoutine, SchemaFillWithAndWithoutSystemTables)
 {
     SqliteFile db(kTwoTables);
