@@ -4,6 +4,7 @@
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
 #include "control/TableListFill.h"
+#include "platform/ado/Recordset.h"
 #include "platform/core/ErrorInfo.h"
 
 namespace {
@@ -205,20 +206,50 @@ TEST_F(ConnectionRoutine, NoItemOfTheErrorCollectionShowsThePassword)
 
 TEST_F(ConnectionRoutine, SchemaFillWithAndWithoutSystemTables)
 {
-    SqliteFile db(kTwoTables);
+    // An AUTOINCREMENT key makes SQLite keep a system table beside the others.
+    const QByteArray sql = QByteArray(kTwoTables) + "CREATE TABLE Counted (Id INTEGER PRIMARY KEY AUTOINCREMENT);";
+    SqliteFile db(sql.constData());
     ASSERT_EQ(connect(db.connectionString()).count(), 0);
+
+    FillTablesFromSchema(false);
+    EXPECT_EQ(kel().colTables->count(), kel().rsSchemaTables->recordCount());
+    ASSERT_TRUE(kel().colTables->toStringList().contains("[sqlite_sequence]"));
 
     FillTablesFromSchema(true);
     const QStringList filtered = kel().colTables->toStringList();
     EXPECT_TRUE(filtered.contains("[Orders]"));
     EXPECT_TRUE(filtered.contains("[Order Details]"));
     EXPECT_TRUE(filtered.contains("[BigOrders]"));
-    for (const QString& entry : filtered)
-        EXPECT_FALSE(entry.startsWith("[sqlite_")) << entry.toStdString();
+    EXPECT_TRUE(filtered.contains("[Counted]"));
+    EXPECT_FALSE(filtered.contains("[sqlite_sequence]"));
+    EXPECT_EQ(filtered.size(), kel().rsSchemaTables->recordCount() - 1);
     EXPECT_TRUE(kel().colTables->containsKey("[Orders]"));
+}
 
+TEST_F(ConnectionRoutine, SchemaFillTakesNoRowWhoseTypeIsNullWhenSystemTablesGo)
+{
+    SqliteFile db(kTwoTables);
+    ASSERT_EQ(connect(db.connectionString()).count(), 0);
+    // A schema as a provider may give it: a row without a type among the others.
+    auto schema = ado::Recordset::create();
+    schema->fields().append(QStringLiteral("TABLE_NAME"), ado::adVarWChar, 128);
+    schema->fields().append(QStringLiteral("TABLE_TYPE"), ado::adVarWChar, 32);
+    schema->open();
+    const std::pair<const char*, core::Variant> rows[] = {
+        {"Plain", QStringLiteral("TABLE")}, {"Untyped", core::Variant::null()}, {"Shown", QStringLiteral("VIEW")},
+        {"Lower", QStringLiteral("table")}};
+    for (const auto& [name, type] : rows) {
+        schema->addNew();
+        schema->setValue(QStringLiteral("TABLE_NAME"), QString::fromLatin1(name));
+        schema->setValue(QStringLiteral("TABLE_TYPE"), type);
+        schema->update();
+    }
+    kel().rsSchemaTables = schema;
+
+    FillTablesFromSchema(true);
+    EXPECT_EQ(kel().colTables->toStringList(), (QStringList{"[Plain]", "[Shown]"}));
     FillTablesFromSchema(false);
-    EXPECT_EQ(kel().colTables->count(), kel().rsSchemaTables->recordCount());
+    EXPECT_EQ(kel().colTables->toStringList(), (QStringList{"[Plain]", "[Untyped]", "[Shown]", "[Lower]"}));
 }
 
 TEST_F(ConnectionRoutine, SchemaFillOfAnEmptyDatabaseGivesAnEmptyList)

@@ -334,6 +334,18 @@ TEST_F(TesseraShow, TheContainerShowsThePropertyPageForTheControlAndItApplies)
     EXPECT_EQ(container->changedProperties(), (QStringList{"OrvConnectionString", "OrvCommandTimeout",
                                                            "ConnectionTimeout", "OrvCommandType", "OrvTableString"}));
     EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    // A timeout the control cannot hold: the page says so and stays changed;
+    // the rest is applied.
+    page->txtCommandTimeout->setText(QStringLiteral("99999999999"));
+    page->txtConnectionTimeout->setText(QStringLiteral("30"));
+    page->applyChanges();
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].prompt, "Overflow: OrvCommandTimeout");
+    EXPECT_EQ(boxes.boxes[0].title, "OrvConnection Control");
+    EXPECT_TRUE(page->isDirty());
+    EXPECT_EQ(ctl.get(QStringLiteral("OrvCommandTimeout")), qint32(90));
+    EXPECT_EQ(ctl.get(QStringLiteral("ConnectionTimeout")), qint32(30));
 }
 
 } // namespace
