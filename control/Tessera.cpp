@@ -49,6 +49,22 @@ bool readEntry(const automation::PropertyBag& bag, const char* key, const QVaria
     return true;
 }
 
+// Raises one of the control's events. A host's handler that fails stays the
+// host's failure: it neither unwinds into the control's work (a connection
+// half made, a builder window half closed) nor reaches the host as an
+// error, and the control goes on as after a handler that returned.
+template <typename Emit>
+void raiseEvent(const char* event, Emit&& emitIt) noexcept
+{
+    try {
+        emitIt();
+    } catch (const std::exception& e) {
+        qWarning("The host's handler of %s failed: %s", event, e.what());
+    } catch (...) {
+        qWarning("The host's handler of %s failed", event);
+    }
+}
+
 int twipsPerPixel(const QWidget* w)
 {
     const int dpi = w->logicalDpiX();
@@ -271,32 +287,32 @@ void Tessera::detachBridge()
 void Tessera::oclsBridge2_QueryComplete(qint32& QueryErrorNumber, QString& QueryError, QString& SQL,
                                         ado::RecordsetPtr& QueryResults, ado::RecordsetPtr&, ado::RecordsetPtr&)
 {
-    emit QueryExecuted(QueryErrorNumber, QueryError, SQL, QueryResults);
+    raiseEvent("QueryExecuted", [&] { emit QueryExecuted(QueryErrorNumber, QueryError, SQL, QueryResults); });
 }
 
 void Tessera::oclsBridge2_SaveQuery(QString& QueryName)
 {
-    emit QuerySaved(QueryName);
+    raiseEvent("QuerySaved", [&] { emit QuerySaved(QueryName); });
 }
 
 void Tessera::oclsBridge2_DeleteQuery(QString& QueryName)
 {
-    emit QueryDeleted(QueryName);
+    raiseEvent("QueryDeleted", [&] { emit QueryDeleted(QueryName); });
 }
 
 void Tessera::oclsBridge2_OrvClosed(QString& QueryLoadError)
 {
-    emit OrvUnloaded(QueryLoadError);
+    raiseEvent("OrvUnloaded", [&] { emit OrvUnloaded(QueryLoadError); });
 }
 
 void Tessera::oclsBridge2_UserViewCreated(QString& ViewName, QString& Action)
 {
-    emit UserCreatedView(ViewName, Action);
+    raiseEvent("UserCreatedView", [&] { emit UserCreatedView(ViewName, Action); });
 }
 
 void Tessera::oclsBridge2_ExportToExcel()
 {
-    emit ExportToExcel();
+    raiseEvent("ExportToExcel", [&] { emit ExportToExcel(); });
 }
 
 // ---- size and surface ----
@@ -414,7 +430,7 @@ void Tessera::OrvMakeConnection(QString& ConnectionString, QString& UserName, QS
     KelGlobalDeclarations& k = kel();
     try {
         if (forms::isFormLoaded(kBuilderWindowName)) {
-            emit OrvAlreadyLoaded();
+            raiseEvent("OrvAlreadyLoaded", [&] { emit OrvAlreadyLoaded(); });
             return;
         }
         k.bOpenQuery = OpenQuery;
@@ -465,7 +481,7 @@ void Tessera::OrvMakeConnection(QString& ConnectionString, QString& UserName, QS
             description = errors.item(1).toString();
             source = errors.item(3).toString();
         }
-        emit ConnectionComplete(number, description, source);
+        raiseEvent("ConnectionComplete", [&] { emit ConnectionComplete(number, description, source); });
     } catch (const core::RuntimeError& e) {
         reportConnectionFailure(e.description(), e.source());
     } catch (const std::exception& e) {

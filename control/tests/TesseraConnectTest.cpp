@@ -1,5 +1,8 @@
 #include "TesseraFixture.h"
 
+#include <optional>
+#include <stdexcept>
+
 namespace {
 
 using TesseraConnect = TesseraFixture;
@@ -139,6 +142,40 @@ TEST_F(TesseraConnect, AFailedConnectionReportsItsErrorAndKeepsTheTableList)
         EXPECT_TRUE(tessera()->isBridgeAttached());
         EXPECT_TRUE(boxes.boxes.isEmpty());
     }
+}
+
+TEST_F(TesseraConnect, AHandlerThatFailsLeavesTheConnectionMadeAndShowsNoBox)
+{
+    struct Case {
+        const char* host;
+        std::function<void()> failOn;   // makes the host's ConnectionComplete handler fail
+    };
+    std::optional<QMetaObject::Connection> direct;
+    const Case cases[] = {
+        {"a late-bound sink",
+         [&] {
+             sink.onEvent = [](const QString&, QVariantList&) { throw core::RuntimeError(5, QStringLiteral("host")); };
+         }},
+        {"a slot of its own",
+         [&] {
+             sink.onEvent = nullptr;
+             direct = QObject::connect(tessera(), &Tessera::ConnectionComplete, tessera(),
+                                       [](qint32&, QString&, QString&) { throw std::runtime_error("host"); });
+         }},
+    };
+    for (const Case& c : cases) {
+        resetKel();
+        boxes.boxes.clear();
+        c.failOn();
+        EXPECT_NO_THROW(makeConnection({sales.connectionString()})) << c.host;
+        EXPECT_TRUE(boxes.boxes.isEmpty()) << c.host;
+        QStringList listed = tables();
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{"[BigOrders]", "[Customers]", "[Orders]", "[sqlite_sequence]"})) << c.host;
+        EXPECT_TRUE(tessera()->isBridgeAttached()) << c.host;
+        EXPECT_EQ(kel().activeConnection().state(), ado::adStateOpen) << c.host;
+    }
+    QObject::disconnect(*direct);
 }
 
 TEST_F(TesseraConnect, TheTableStringIsCutAtSemicolons)
