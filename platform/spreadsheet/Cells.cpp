@@ -3,6 +3,7 @@
 #include "platform/core/ErrorInfo.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 
 namespace spreadsheet::detail {

@@ -358,6 +358,19 @@ TEST_F(WorkbookTest, SampleDatabaseOrdersRoundTrip)
     EXPECT_EQ(seen.pivots[0].sourceRef, "A1:L401");
 }
 
+TEST_F(WorkbookTest, AnEmptyResultKeepsItsFieldNames)
+{
+    ado::RecordsetPtr none = query(accessString(db), QStringLiteral("SELECT * FROM Mixed WHERE ID < 0"));
+    const QString path = dir.filePath("empty.xlsx");
+    writeWorkbook(path, *none, ExportLayout::DataAndPivot);
+    const WorkbookSeen seen = readBack(path);
+    ASSERT_EQ(seen.pivots.size(), 1);
+    EXPECT_EQ(seen.pivots[0].sourceRef, "A1:H1");
+    EXPECT_EQ(seen.pivots[0].records, 0);
+    ado::RecordsetPtr back = query(excelString(path), QStringLiteral("SELECT * FROM [Query Results$]"));
+    EXPECT_EQ(table(*back), table(*none));
+}
+
 TEST_F(WorkbookTest, CacheFieldsAreNamedOncePerColumn)
 {
     ado::RecordsetPtr source = query(accessString(db), QStringLiteral("SELECT ID, ID, Name AS id, Amount AS ID2, '' AS [] FROM Mixed"));
@@ -418,18 +431,24 @@ TEST_F(WorkbookTest, CalcReadsEachPivotOverTheDataRange)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice Calc (libreoffice-calc-nogui) is needed; scripts/setup.sh --tests installs it";
-    ado::RecordsetPtr source = query(accessString(db), QStringLiteral("SELECT * FROM Mixed ORDER BY ID"));
+    ado::RecordsetPtr rows = query(accessString(db), QStringLiteral("SELECT * FROM Mixed ORDER BY ID"));
 
     const struct {
         ExportLayout layout;
         const char* name;
-    } cases[] = {{ExportLayout::DataAndPivot, "QueryBuilder Data"}, {ExportLayout::Pivot, "Pivot Results"}};
+        ado::Recordset* source;
+        const char* range;
+    } cases[] = {
+        {ExportLayout::DataAndPivot, "QueryBuilder Data", rows.get(), "'Query Results'.A1:'Query Results'.H5"},
+        {ExportLayout::Pivot, "Pivot Results", rows.get(), "'Query Results'.A1:'Query Results'.H5"},
+    };
+    int n = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString work = dir.filePath(QString::fromUtf8(c.name).remove(u' '));
+        SCOPED_TRACE(c.range);
+        const QString work = dir.filePath(QString::number(++n));
         QDir().mkpath(work);
         const QString path = work + QStringLiteral("/Query Results.xlsx");
-        writeWorkbook(path, *source, c.layout);
+        writeWorkbook(path, *c.source, c.layout);
 
         QProcess calc;
         calc.setProcessChannelMode(QProcess::MergedChannels);
@@ -450,7 +469,7 @@ TEST_F(WorkbookTest, CalcReadsEachPivotOverTheDataRange)
         EXPECT_EQ(pilots[0]["table:name"], c.name);
         const auto ranges = elements(content, QStringLiteral("source-cell-range"));
         ASSERT_EQ(ranges.size(), 1);
-        EXPECT_EQ(ranges[0]["table:cell-range-address"], "'Query Results'.A1:'Query Results'.H5");
+        EXPECT_EQ(ranges[0]["table:cell-range-address"], c.range);
     }
 }
 
