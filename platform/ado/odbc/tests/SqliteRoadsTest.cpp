@@ -125,6 +125,9 @@ TEST_P(SqliteRoadsTest, AlterViewReplacesTheViewInOneTransaction)
     open();
     connection->execute(QStringLiteral("ALTER VIEW ActiveCustomers AS SELECT TOP 2 Name FROM Customers ORDER BY CustomerID DESC"));
     EXPECT_EQ(column(QStringLiteral("SELECT * FROM ActiveCustomers")), (QStringList{"Corvid", "Bramble"}));
+    // Committed: another connection to the file sees the new view.
+    EXPECT_TRUE(schema().filter(QStringLiteral("view ActiveCustomers")).value(0).contains(QLatin1String("ORDER BY CustomerID DESC")))
+        << schema().join(u'\n').toStdString();
 
     // Names in brackets: a blank, and a "]" written doubled.
     connection->execute(QStringLiteral("ALTER VIEW [My View] AS SELECT 'two' AS B"));
@@ -165,6 +168,7 @@ TEST_P(SqliteRoadsTest, AlterViewReplacesTheViewInOneTransaction)
     // Other ALTER statements are SQLite's own business.
     connection->execute(QStringLiteral("ALTER TABLE Order_Lines ADD COLUMN Note TEXT"));
     EXPECT_EQ(connection->execute(QStringLiteral("SELECT * FROM Order_Lines"))->fields().count(), 3);
+    EXPECT_TRUE(schema().filter(QStringLiteral("table Order_Lines")).value(0).contains(QLatin1String("Note TEXT")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SqliteRoadsTest, ::testing::Values(Road::Native, Road::Odbc),
