@@ -49,7 +49,7 @@ QPixmap backgroundPicture(const QSize& size)
     wash.setColorAt(0.0, QColor(0xf4, 0xf7, 0xfb));
     wash.setColorAt(1.0, QColor(0xc9, 0xd6, 0xe8));
     p.fillRect(picture.rect(), wash);
-    p.setPen(QColor(255, 255, 255, 150));
+    p.setPen(QColor(255, 255, 255, 110));
     constexpr int tile = 24;
     for (int x = 0; x < size.width(); x += tile)
         p.drawLine(x, 0, x, size.height());
@@ -143,7 +143,7 @@ frmMain::frmMain()
     // frame, the button and the label stand to its right and below.
     auto* layout = new QGridLayout(central);
     layout->setContentsMargins(16, 16, 16, 12);
-    layout->setColumnMinimumWidth(0, 64);
+    layout->setColumnMinimumWidth(0, 96);   // Tessera1's place
     layout->addWidget(fraOrvExample, 0, 1, 1, 2);
     layout->addWidget(cmdFullFunction, 1, 2, Qt::AlignRight);
     layout->addWidget(Label1, 2, 0, 1, 3, Qt::AlignLeft | Qt::AlignBottom);
@@ -180,7 +180,7 @@ bool frmMain::Form_Load()
         bag.write(QStringLiteral("OrvLabelFont"), QVariant::fromValue(automation::Font::create(labelFont())));
         m_container->load(bag);
         m_container->control()->setObjectName(QStringLiteral("Tessera1"));
-        m_container->control()->move(16, 24);
+        m_container->control()->move(16, 20);
         m_container->advise(this);
     } catch (const core::RuntimeError& e) {
         m_container.reset();
