@@ -73,10 +73,15 @@ const QStringList frmMain::kSampleTables = {
     QStringLiteral("Suppliers"), QStringLiteral("Categories"),
 };
 
-QString frmMain::sampleConnectionString()
+QString frmMain::defaultSampleDatabase()
+{
+    return QStringLiteral(TESSERA_SAMPLE_DATABASE);
+}
+
+QString frmMain::sampleConnectionString() const
 {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.3.51;Persist Security Info=False;Data Source=")
-        + QStringLiteral(TESSERA_SAMPLE_DATABASE);
+        + m_sampleDatabase;
 }
 
 QString frmMain::webAddress()
@@ -84,9 +89,10 @@ QString frmMain::webAddress()
     return QStringLiteral("www.example.com");
 }
 
-frmMain::frmMain()
+frmMain::frmMain(QString sampleDatabase)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_sampleDatabase(std::move(sampleDatabase))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral(" Tessera [Demo]"));

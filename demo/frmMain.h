@@ -23,13 +23,15 @@ class frmMain : public QMainWindow, public automation::EventSink {
     Q_OBJECT
 
 public:
-    // The sample database, its eight tables in the order they are added, and
-    // the connection string that opens it.
+    // The eight tables of the sample database, in the order they are added.
     static const QStringList kSampleTables;
-    static QString sampleConnectionString();
     static QString webAddress();
 
-    frmMain();
+    // sampleDatabase: the file the Existing Connection launch opens, by
+    // default the one the package installed.
+    explicit frmMain(QString sampleDatabase = defaultSampleDatabase());
+    static QString defaultSampleDatabase();
+    QString sampleConnectionString() const;
     ~frmMain() override;
 
     // Registers the component library when the registry does not lead to it,
@@ -76,6 +78,7 @@ private:
     bool ticked(int Index) const;
     void endControl();
 
+    QString m_sampleDatabase;
     std::unique_ptr<automation::ControlContainer> m_container;
     automation::Dispatch m_tessera1;
 };

@@ -2,6 +2,9 @@
 #include "frmNewUseConnection.h"
 #include "frmOpenQuery.h"
 
+#include <platform/ado/Connection.h>
+#include <platform/ado/Recordset.h>
+
 #include <platform/automation/ComponentRegistry.h>
 #include <platform/automation/Font.h>
 
@@ -35,7 +38,7 @@ QStringList quotedSampleTables()
 // connection holds it open while it is connected.
 int openSampleFiles()
 {
-    const QString sample = QFileInfo(QStringLiteral(TESSERA_SAMPLE_DATABASE)).canonicalFilePath();
+    const QString sample = QFileInfo(frmMain::defaultSampleDatabase()).canonicalFilePath();
     int count = 0;
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
@@ -192,6 +195,26 @@ TEST_F(DemoLaunch, OpenQueryLaunchesResetTheValuesAfterwards)
     });
     form->mnuOpen->trigger();
     EXPECT_TRUE(firstOptionSelected);
+}
+
+TEST_F(DemoTest, AMissingSampleDatabaseReachesTheUserThroughConnectionComplete)
+{
+    form = std::make_unique<frmMain>(dir.filePath(QStringLiteral("gone/sample.db")));
+    ASSERT_TRUE(form->Form_Load());
+    form->show();
+    plan<frmNewUseConnection>([](frmNewUseConnection* d) { d->cmdQueryOK->click(); });
+    form->mnuNew->trigger();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Event: ConnectionComplete"));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral(" -"))) << boxes[0].text.toStdString();   // a negative number
+    EXPECT_EQ(boxes.size(), 1);
+    // Then the control's own boxes: each of the eight tables, and the showing.
+    QStringList titles;
+    for (const core::MsgBoxRequest& r : controlBoxes)
+        titles.append(r.title);
+    EXPECT_EQ(titles, QStringList(8, QStringLiteral("Add Table method")) << QStringLiteral("Show Method Error"));
+    EXPECT_EQ(builder(), nullptr);
 }
 
 // ---- limiting the control ----
@@ -395,6 +418,20 @@ TEST_F(DemoLaunch, ExitEndsTheControlAndItsBuilderWindow)
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(builder(), nullptr);
     EXPECT_EQ(openSampleFiles(), 0);
+}
+
+// A host reads what the control hands it with the package's own data layer:
+// here the demo's sample connection, opened on the host's side.
+TEST(DemoPackage, TheHostsDataLayerReadsTheSampleDatabase)
+{
+    ado::ConnectionPtr c = ado::Connection::create();
+    c->open(frmMain(frmMain::defaultSampleDatabase()).sampleConnectionString());
+    for (const QString& table : frmMain::kSampleTables) {
+        ado::RecordsetPtr rs = ado::Recordset::create();
+        rs->open(QStringLiteral("SELECT COUNT(*) AS n FROM [%1]").arg(table), c, ado::adOpenStatic, ado::adLockReadOnly);
+        EXPECT_GT(rs->value(QStringLiteral("n")).toLongLong(), 0) << table.toStdString();
+    }
+    c->close();
 }
 
 #include "DemoTest.moc"
