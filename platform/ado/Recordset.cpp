@@ -88,12 +88,14 @@ ColumnRule columnRule(const ColumnInfo& c)
     return r;
 }
 
-RecordStore::RecordStore(QList<ColumnInfo> cols, std::vector<Row>&& rowsIn)
+RecordStore::RecordStore(QList<ColumnInfo> cols, RowTable&& rowsIn)
     : columns(std::move(cols))
     , rows(std::move(rowsIn))
     , deleted(rows.size(), 0)
     , liveCount(qint64(rows.size()))
 {
+    if (rows.empty() && rows.columnCount() != columns.size())
+        rows = RowTable(int(columns.size()));
     rules.reserve(columns.size());
     for (const ColumnInfo& c : columns)
         rules.push_back(columnRule(c));
@@ -101,11 +103,9 @@ RecordStore::RecordStore(QList<ColumnInfo> cols, std::vector<Row>&& rowsIn)
 
 qint64 RecordStore::append()
 {
-    Row row;
-    row.reserve(qsizetype(rules.size()));
-    for (const ColumnRule& r : rules)
-        row.append(r.unset);
-    rows.push_back(std::move(row));
+    RowTable::Writer row = rows.appendRow();
+    for (size_t c = 0; c < rules.size(); ++c)
+        row.set(int(c), rules[c].unset);
     deleted.push_back(0);
     ++liveCount;
     ++version;
@@ -356,7 +356,7 @@ core::Variant Field::value() const
     const qint64 row = d.rowAt(d.pos);
     if (d.store->deleted[size_t(row)])
         detail::failRowDeleted();
-    return d.store->rows[size_t(row)].at(m_index);
+    return d.store->rows.value(row, m_index);
 }
 
 void Field::setValue(const core::Variant& v)
@@ -372,7 +372,7 @@ void Field::setValue(const core::Variant& v)
     const qint64 row = d.rowAt(d.pos);
     if (d.store->deleted[size_t(row)])
         detail::failRowDeleted();
-    d.store->rows[size_t(row)][m_index] = coerce(d.store->rules[size_t(m_index)], v);
+    d.store->rows.setValue(row, m_index, coerce(d.store->rules[size_t(m_index)], v));
     d.store->notifyChanged();
 }
 
@@ -698,55 +698,163 @@ QString Recordset::sort() const
 
 namespace {
 
-int kindRank(const core::Variant& v)
+// Sort keys, made once a row before the sort rather than at every comparison.
+// Their order: Null and Empty first, then numbers (Booleans among them, True
+// as -1), then dates, then texts (and what only reads as text), texts by their
+// case-folded form and, where that ties, by letter case.
+struct SortCell {
+    quint64 prefix = 0;          // texts: the first four folded units, the first highest
+    qint64 whole = 0;            // whole numbers; dates as wall-clock milliseconds
+    double real = 0;             // other numbers
+    quint32 from = 0;            // texts: the folded text in the column's buffer
+    quint32 length = 0;
+    unsigned char rank = 0;      // 0 nothing, 1 number, 2 date, 3 text
+    bool isWhole = false;
+};
+
+struct SortColumn {
+    int column = 0;
+    bool descending = false;
+    std::vector<SortCell> cells;
+    std::vector<char16_t> folded;
+    std::vector<QStringView> texts;      // as held, for the tie of letter case
+    std::vector<QString> made;           // texts read from cells that are not texts
+};
+
+// Folds as a case-insensitive comparison of Qt does, code point by code
+// point, so that the keys order texts exactly as that comparison would.
+void appendFolded(QStringView s, std::vector<char16_t>& out)
+{
+    const qsizetype n = s.size();
+    const char16_t* p = s.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            out.push_back(c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            const char32_t u = QChar::toCaseFolded(QChar::surrogateToUcs4(c, p[i + 1]));
+            out.push_back(QChar::highSurrogate(u));
+            out.push_back(QChar::lowSurrogate(u));
+            ++i;
+        } else {
+            out.push_back(char16_t(QChar::toCaseFolded(char32_t(c))));
+        }
+    }
+}
+
+void setText(SortColumn& k, SortCell& cell, QStringView text, size_t row)
+{
+    cell.rank = 3;
+    const size_t from = k.folded.size();
+    appendFolded(text, k.folded);
+    cell.from = quint32(from);
+    cell.length = quint32(k.folded.size() - from);
+    for (quint32 i = 0; i < 4; ++i)
+        cell.prefix = cell.prefix << 16 | (i < cell.length ? k.folded[from + i] : 0);
+    k.texts[row] = text;
+}
+
+void setOther(SortColumn& k, SortCell& cell, const core::Variant& v, size_t row)
 {
     if (!v.hasValue())
-        return 0;
+        return;
     switch (v.qvariant().typeId()) {
     case QMetaType::Bool: case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double:
     case QMetaType::UInt: case QMetaType::ULongLong:
-        return 1;
-    case QMetaType::QDateTime:
-        return 2;
+        cell.rank = 1;
+        if (v.qvariant().typeId() == QMetaType::LongLong) {
+            cell.isWhole = true;
+            cell.whole = v.qvariant().toLongLong();
+        } else {
+            cell.real = v.toDouble();
+        }
+        return;
+    case QMetaType::QDateTime: {
+        cell.rank = 2;
+        const QDateTime d = v.toDateTime().toUTC();
+        if (!RowTable::dateKey(d.date(), d.time(), &cell.whole))
+            cell.whole = std::numeric_limits<qint64>::min();
+        return;
+    }
     default:
-        return 3;
+        k.made.push_back(v.toString());
+        setText(k, cell, k.made.back(), row);
     }
 }
 
-int compareCells(const core::Variant& a, const core::Variant& b)
+void prepare(SortColumn& k, const RowTable& rows)
 {
-    const int ra = kindRank(a), rb = kindRank(b);
-    if (ra != rb)
-        return ra < rb ? -1 : 1;
-    switch (ra) {
+    const size_t n = rows.size();
+    k.cells.assign(n, SortCell{});
+    k.texts.assign(n, QStringView());
+    k.made.reserve(16);
+    for (size_t r = 0; r < n; ++r) {
+        SortCell& cell = k.cells[r];
+        const qint64 row = qint64(r);
+        switch (rows.kind(row, k.column)) {
+        case CellKind::Null: case CellKind::Empty:
+            break;
+        case CellKind::False: case CellKind::True:
+            cell.rank = 1;
+            cell.real = rows.kind(row, k.column) == CellKind::True ? -1.0 : 0.0;
+            break;
+        case CellKind::Integer:
+            cell.rank = 1;
+            cell.isWhole = true;
+            cell.whole = rows.integerAt(row, k.column);
+            break;
+        case CellKind::Double:
+            cell.rank = 1;
+            cell.real = rows.doubleAt(row, k.column);
+            break;
+        case CellKind::Date:
+            cell.rank = 2;
+            cell.whole = rows.dateAt(row, k.column);
+            break;
+        case CellKind::Text:
+            setText(k, cell, rows.textAt(row, k.column), r);
+            break;
+        case CellKind::Other:
+            setOther(k, cell, rows.otherAt(row, k.column), r);
+            break;
+        }
+    }
+}
+
+template <typename T>
+int threeWay(const T& x, const T& y)
+{
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+int compareKeys(const SortColumn& k, size_t x, size_t y)
+{
+    const SortCell& a = k.cells[x];
+    const SortCell& b = k.cells[y];
+    if (a.rank != b.rank)
+        return a.rank < b.rank ? -1 : 1;
+    switch (a.rank) {
     case 0:
         return 0;
-    case 1: {
-        const QVariant& qa = a.qvariant();
-        const QVariant& qb = b.qvariant();
-        if (qa.typeId() == QMetaType::LongLong && qb.typeId() == QMetaType::LongLong) {
-            const qint64 x = qa.toLongLong(), y = qb.toLongLong();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case 2: {
-        const QDateTime x = a.toDateTime(), y = b.toDateTime();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
+    case 1:
+        if (a.isWhole && b.isWhole)
+            return threeWay(a.whole, b.whole);
+        return threeWay(a.isWhole ? double(a.whole) : a.real, b.isWhole ? double(b.whole) : b.real);
+    case 2:
+        return threeWay(a.whole, b.whole);
     default: {
-        const QString x = a.toString(), y = b.toString();
-        const int c = x.compare(y, Qt::CaseInsensitive);
-        return c != 0 ? c : x.compare(y, Qt::CaseSensitive);
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix ? -1 : 1;
+        const std::u16string_view fa(k.folded.data() + a.from, a.length);
+        const std::u16string_view fb(k.folded.data() + b.from, b.length);
+        if (const int c = fa.compare(fb))
+            return c;
+        const QStringView ta = k.texts[x], tb = k.texts[y];
+        return std::u16string_view(ta.utf16(), size_t(ta.size())).compare(std::u16string_view(tb.utf16(), size_t(tb.size())));
     }
     }
 }
 
-struct SortKey {
-    int column;
-    bool descending;
-};
 
 // "Name ASC, [Other Name] DESC": a name with blanks must be in brackets.
 std::vector<SortKey> parseSort(const QString& spec, const Fields& fields)
@@ -788,19 +896,36 @@ void Recordset::setSort(const QString& sortSpec)
 {
     checkOpen(d->store);
     const QString spec = sortSpec.trimmed();
-    if (spec.isEmpty()) {
+    applySort(spec.isEmpty() ? std::vector<SortKey>() : parseSort(spec, m_fields), spec);
+}
+
+void Recordset::setSort(int column, Qt::SortOrder order)
+{
+    checkOpen(d->store);
+    if (column < 0 || column >= m_fields.count())
+        detail::failItemNotFound(recordsetSource());
+    const bool descending = order == Qt::DescendingOrder;
+    applySort({SortKey{column, descending}},
+              QStringLiteral("[%1] %2").arg(d->columns[column].name, descending ? QLatin1String("DESC") : QLatin1String("ASC")));
+}
+
+void Recordset::applySort(const std::vector<SortKey>& keys, const QString& spec)
+{
+    if (keys.empty()) {
         d->order.clear();
     } else {
-        const std::vector<SortKey> keys = parseSort(spec, m_fields);
+        std::vector<SortColumn> prepared(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            prepared[i].column = keys[i].column;
+            prepared[i].descending = keys[i].descending;
+            prepare(prepared[i], d->store->rows);
+        }
         std::vector<qint64> order(size_t(d->size()));
         for (qint64 i = 0; i < d->size(); ++i)
             order[size_t(i)] = i;
-        const std::vector<Row>& rows = d->store->rows;
         std::stable_sort(order.begin(), order.end(), [&](qint64 x, qint64 y) {
-            const Row& rx = rows[size_t(x)];
-            const Row& ry = rows[size_t(y)];
-            for (const SortKey& k : keys) {
-                const int c = compareCells(rx.at(k.column), ry.at(k.column));
+            for (const SortColumn& k : prepared) {
+                const int c = compareKeys(k, size_t(x), size_t(y));
                 if (c != 0)
                     return k.descending ? c > 0 : c < 0;
             }
@@ -870,7 +995,7 @@ core::Variant Recordset::valueAt(qint64 row, int column) const
     checkOpen(d->store);
     if (row < 0 || row >= d->store->liveCount || column < 0 || column >= d->columns.size())
         detail::failArguments(recordsetSource());
-    return d->store->rows[size_t(d->rowAt(d->visibleToSequence(row)))].at(column);
+    return d->store->rows.value(d->rowAt(d->visibleToSequence(row)), column);
 }
 
 void Recordset::setValueAt(qint64 row, int column, const core::Variant& v)
