@@ -39,6 +39,7 @@ public:
     RowTable& operator=(const RowTable&) = delete;
 
     int columnCount() const { return m_columns; }
+    qint64 rowsPerChunk() const { return qint64(1) << m_shift; }
     size_t size() const { return m_rows; }
     bool empty() const { return m_rows == 0; }
 
