@@ -29,6 +29,7 @@ enum class CellKind : unsigned char { Null, Empty, False, True, Integer, Double,
 class RowTable {
 public:
     class Writer;
+    class RowView;
 
     RowTable();
     explicit RowTable(int columns);
@@ -50,7 +51,7 @@ public:
     core::Variant value(qint64 row, int column) const;
     void setValue(qint64 row, int column, const core::Variant& v);
     Row row(qint64 row) const;
-    Row operator[](size_t row) const { return this->row(qint64(row)); }
+    RowView operator[](size_t row) const;
 
     // A cell's contents by kind, without a Variant.
     qint64 integerAt(qint64 row, int column) const { return qint64(*slotAt(row, column)); }
@@ -87,6 +88,26 @@ private:
     std::vector<core::Variant> m_others;
     std::vector<char16_t> m_scratch;     // UTF-8 turned into UTF-16 before it is looked up
 };
+
+// One row read cell by cell, each cell a value of its own (safe to hold by
+// reference as a temporary is), or taken whole as a Row.
+class RowTable::RowView {
+public:
+    core::Variant operator[](qsizetype column) const { return m_table->value(m_row, int(column)); }
+    qsizetype size() const { return m_table->columnCount(); }
+    operator Row() const { return m_table->row(m_row); }
+
+private:
+    friend class RowTable;
+    RowView(const RowTable* table, qint64 row) : m_table(table), m_row(row) {}
+    const RowTable* m_table;
+    qint64 m_row;
+};
+
+inline RowTable::RowView RowTable::operator[](size_t row) const
+{
+    return RowView(this, qint64(row));
+}
 
 // Fills one appended row; valid until the next row is appended.
 class RowTable::Writer {
