@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
@@ -296,6 +297,7 @@ public:
     {
     }
     qsizetype left() const { return m_end - m_p; }
+    const char* at() const { return reinterpret_cast<const char*>(m_p); }
     [[noreturn]] void truncated() const { unreadable(m_path, QStringLiteral("it is truncated")); }
     [[noreturn]] void damaged(const QString& what) const
     {
@@ -521,9 +523,15 @@ RowSet read(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         unreadable(path, f.errorString());
-    // Mapped rather than copied: the rows made from it are all the memory it takes.
-    QByteArray copy;
+    // Rows take at least as much memory as their bytes in the file.
     const qint64 fileSize = f.size();
+    if (fileSize > memoryBudget())
+        unreadable(path, QStringLiteral("its %1 MiB are more than the %2 MiB a recordset may take")
+                             .arg(fileSize >> 20)
+                             .arg(memoryBudget() >> 20));
+    // Mapped rather than copied, and its pages let go as soon as they are
+    // read, so that the rows made from it are nearly all the memory it takes.
+    QByteArray copy;
     uchar* mapped = fileSize > 0 ? f.map(0, fileSize) : nullptr;
     if (!mapped)
         copy = f.readAll();
@@ -538,6 +546,21 @@ RowSet read(const QString& path)
     } unmap{f, mapped};
     const QByteArray all = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(fileSize))
                                   : copy;
+    const char* released = all.constData();
+    const auto release = [&](const char* upTo) {
+        if (!mapped)
+            return;
+        const auto page = quintptr(sysconf(_SC_PAGESIZE));
+        const char* end = reinterpret_cast<const char*>(quintptr(upTo) & ~(page - 1));
+        if (end > released) {
+            madvise(const_cast<char*>(released), size_t(end - released), MADV_DONTNEED);
+            released = end;
+        }
+    };
+    const auto releaseAll = [&] {
+        release(all.constData() + all.size());
+        released = all.constData();
+    };
 
     const qsizetype headerSize = qsizetype(sizeof kMagic) + 4;
     if (all.size() < qsizetype(sizeof kMagic) || std::memcmp(all.constData(), kMagic, sizeof kMagic) != 0)
@@ -562,6 +585,7 @@ RowSet read(const QString& path)
     const quint32 stored = quint32(c[0]) | quint32(c[1]) << 8 | quint32(c[2]) << 16 | quint32(c[3]) << 24;
     if (stored != crc32(all.constData(), bodyEnd + qsizetype(sizeof kTrailer)))
         unreadable(path, QStringLiteral("it is damaged (checksum mismatch)"));
+    releaseAll();
 
     Reader r(path, all.constData() + headerSize, bodyEnd - headerSize);
     RowSet out;
@@ -588,6 +612,7 @@ RowSet read(const QString& path)
     if (rowCount > quint64(r.left()) / columnCount)
         r.truncated();
     const qint64 need = measureRows(r, rowCount, columnCount);
+    releaseAll();
     if (need > memoryBudget())
         unreadable(path, QStringLiteral("its %1 rows would take %2 MiB, more than the %3 MiB a recordset may take")
                              .arg(rowCount)
@@ -599,6 +624,8 @@ RowSet read(const QString& path)
         RowTable::Writer row = out.rows.appendRow();
         for (int k = 0; k < n; ++k)
             readCell(r, row, k);
+        if ((i & 1023) == 1023)
+            release(r.at());
     }
     if (r.left() != 0)
         r.damaged(QStringLiteral("data after the last row"));
