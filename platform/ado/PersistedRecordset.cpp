@@ -448,6 +448,11 @@ void readCell(Reader& r, RowTable::Writer& row, int column)
 
 std::atomic<qint64> g_budget{0};
 
+QString mebibytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1 << 20), 'f', 1);
+}
+
 } // namespace
 
 qint64 memoryBudget()
@@ -527,8 +532,7 @@ RowSet read(const QString& path)
     const qint64 fileSize = f.size();
     if (fileSize > memoryBudget())
         unreadable(path, QStringLiteral("its %1 MiB are more than the %2 MiB a recordset may take")
-                             .arg(fileSize >> 20)
-                             .arg(memoryBudget() >> 20));
+                             .arg(mebibytes(fileSize), mebibytes(memoryBudget())));
     // Mapped rather than copied, and its pages let go as soon as they are
     // read, so that the rows made from it are nearly all the memory it takes.
     QByteArray copy;
@@ -615,9 +619,7 @@ RowSet read(const QString& path)
     releaseAll();
     if (need > memoryBudget())
         unreadable(path, QStringLiteral("its %1 rows would take %2 MiB, more than the %3 MiB a recordset may take")
-                             .arg(rowCount)
-                             .arg(need >> 20)
-                             .arg(memoryBudget() >> 20));
+                             .arg(QString::number(rowCount), mebibytes(need), mebibytes(memoryBudget())));
     const int n = int(columnCount);
     out.rows = RowTable(n);
     for (quint64 i = 0; i < rowCount; ++i) {

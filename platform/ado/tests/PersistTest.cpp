@@ -206,13 +206,17 @@ TEST_F(PersistTest, CountsBeyondTheBytesAndRowsBeyondTheBudgetAreRefused)
     const QString file = dir.filePath("nulls.dat");
     writeBytes(file, nulls.file());
     EXPECT_GT(persist::memoryBudget(), qint64(64) << 20);
-    persist::setMemoryBudget(1 << 20);
     RecordsetPtr rs = Recordset::create();
-    const core::RuntimeError e = errorOf([&] { rs->open(file); });
-    persist::setMemoryBudget(0);
-    EXPECT_EQ(e.number(), err::ConnectionUnusable);
-    EXPECT_TRUE(e.description().contains("MiB")) << e.description();
-    EXPECT_EQ(rs->state(), adStateClosed);
+    // Rows of 1.4 MB from 160 KB of file; and a file larger than the budget itself.
+    for (const qint64 budget : {qint64(1) << 20, qint64(64) << 10}) {
+        SCOPED_TRACE(budget);
+        persist::setMemoryBudget(budget);
+        const core::RuntimeError e = errorOf([&] { rs->open(file); });
+        persist::setMemoryBudget(0);
+        EXPECT_EQ(e.number(), err::ConnectionUnusable);
+        EXPECT_TRUE(e.description().contains("MiB")) << e.description();
+        EXPECT_EQ(rs->state(), adStateClosed);
+    }
     rs->open(file);
     EXPECT_EQ(rs->recordCount(), 20000);
     EXPECT_TRUE(rs->valueAt(19999, 7).isNull());
