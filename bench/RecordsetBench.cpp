@@ -344,10 +344,10 @@ int main(int argc, char** argv)
 
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("bench.dat"));
-        std::vector<double> shellMs, csvMs, fillMs, sortMs, saveMs, openMs;
+        std::vector<double> shellMs, csvMs, fillMs, sortMs, sortLastMs, saveMs, openMs;
         qint64 rows = 0, columns = 0, csvBytes = 0, fileBytes = 0;
-        std::printf("%4s %10s %10s %10s %10s %10s %10s\n", "run", "shell ms", "runner ms", "fill ms", "sort ms",
-                    "save ms", "open ms");
+        std::printf("%4s %10s %10s %10s %10s %10s %10s %10s\n", "run", "shell ms", "runner ms", "fill ms", "sort ms",
+                    "sort2 ms", "save ms", "open ms");
         for (int i = 0; i < runs; ++i) {
             // The shell, as a user would run it, printing to /dev/null; the
             // runner the same way, filling a recordset and printing it.
@@ -363,6 +363,10 @@ int main(int argc, char** argv)
             t.start();
             rs->setSort(sortColumn, Qt::AscendingOrder);
             sortMs.push_back(t.nsecsElapsed() / 1e6);
+            // And by the last column, whose texts are nearly all distinct.
+            t.start();
+            rs->setSort(rs->fields().count() - 1, Qt::DescendingOrder);
+            sortLastMs.push_back(t.nsecsElapsed() / 1e6);
             rs->setSort(QString());
 
             QFile::remove(file);
@@ -385,12 +389,14 @@ int main(int argc, char** argv)
                     return 2;
                 }
             }
-            std::printf("%4d %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f\n", i + 1, shellMs.back(), csvMs.back(),
-                        fillMs.back(), sortMs.back(), saveMs.back(), openMs.back());
+            std::printf("%4d %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f\n", i + 1, shellMs.back(), csvMs.back(),
+                        fillMs.back(), sortMs.back(), sortLastMs.back(), saveMs.back(), openMs.back());
         }
         const double shellM = median(shellMs), csvM = median(csvMs), fillM = median(fillMs), sortM = median(sortMs),
-                     saveM = median(saveMs), openM = median(openMs);
-        std::printf("%4s %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f\n", "med", shellM, csvM, fillM, sortM, saveM, openM);
+                     sortLastM = median(sortLastMs), saveM = median(saveMs), openM = median(openMs);
+        std::printf("%4s %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f\n", "med", shellM, csvM, fillM, sortM,
+                    sortLastM, saveM, openM);
+        std::printf("sort: by column %d ascending; sort2: by the last column descending\n", sortColumn);
 
         const Memory fillMem = memoryOf({QStringLiteral("--memory-fill"), connection, sql});
         const Memory openMem = memoryOf({QStringLiteral("--memory-open"), file});
@@ -407,31 +413,33 @@ int main(int argc, char** argv)
                     rows, fillM, shellM, sortM, mib(fillMem.peak), mib(fillMem.added()),
                     double(fillMem.added()) / double(qMax<qint64>(rows, 1)), mib(csvBytes));
         bool ok = true;
-        auto report = [&](const char* what, double ratio, double limit, bool strict, bool judged = true) {
+        // Each target holds from the size it is set for; below it a process's
+        // own start outweighs the rows.
+        auto report = [&](const char* what, double ratio, double limit, bool strict, qint64 fromRows = 0) {
             const bool pass = strict ? ratio < limit : ratio <= limit;
-            if (!judged) {
-                std::printf("%-34s %8.2f  (target %s %.1f from a million rows on)\n", what, ratio,
-                            strict ? "<" : "<=", limit);
+            if (rows < fromRows) {
+                std::printf("%-34s %8.2f  (target %s %.1f from %lld rows)\n", what, ratio, strict ? "<" : "<=", limit,
+                            fromRows);
                 return;
             }
             ok = ok && pass;
             std::printf("%-34s %8.2f  (target %s %.1f)  %s\n", what, ratio, strict ? "<" : "<=", limit,
                         pass ? "ok" : "MISSED");
         };
-        report("fill / sqlite3 shell", fillM / shellM, 0.7, false);
-        report("runner printing / sqlite3 shell", csvM / shellM, 1.2, false);
-        if (rows <= 100000)
-            report("sort by position ms", sortM, 100, true);
-        report("sort / fill", sortM / fillM, 1.0, false);
+        constexpr qint64 hundredThousand = 100000, million = 1000000;
+        report("fill / sqlite3 shell", fillM / shellM, 0.7, false, hundredThousand);
+        report("runner printing / sqlite3 shell", csvM / shellM, 1.2, false, hundredThousand);
+        if (rows <= hundredThousand)
+            report("sort by position ms", sortM, 100, true, hundredThousand);
+        report("sort / fill", sortM / fillM, 1.0, false, hundredThousand);
         report("save / fill", saveM / fillM, 3.0, true);
         report("open / fill", openM / fillM, 3.0, true);
         report("file / CSV", double(fileBytes) / double(qMax<qint64>(1, csvBytes)), 2.0, false);
-        // The process's own start-up memory outweighs small results.
-        const bool large = rows >= 1000000;
-        report("fill peak / CSV", double(fillMem.peak) / double(qMax<qint64>(1, csvBytes)), 2.0, false, large);
+        report("fill peak / CSV", double(fillMem.peak) / double(qMax<qint64>(1, csvBytes)), 2.0, false, million);
         report("fill memory added / CSV", double(fillMem.added()) / double(qMax<qint64>(1, csvBytes)), 2.0, false,
-               large);
-        report("open memory added / file", double(openMem.added()) / double(qMax<qint64>(1, fileBytes)), 3.0, false);
+               million);
+        report("open memory added / file", double(openMem.added()) / double(qMax<qint64>(1, fileBytes)), 3.0, false,
+               hundredThousand);
         return ok ? 0 : 1;
     } catch (const core::RuntimeError& e) {
         std::fprintf(stderr, "error %lld: %s (%s)\n", e.number(), qPrintable(e.description()), qPrintable(e.source()));

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <map>
 
@@ -701,13 +702,12 @@ namespace {
 // Sort keys, made once a row before the sort rather than at every comparison.
 // Their order: Null and Empty first, then numbers (Booleans among them, True
 // as -1), then dates, then texts (and what only reads as text), texts by their
-// case-folded form and, where that ties, by letter case.
+// case-folded form and, where that ties, by letter case. The distinct texts of
+// a column are put in order once, and each text cell keys by its place among
+// them, so that the sort of the rows compares numbers only.
 struct SortCell {
-    quint64 prefix = 0;          // texts: the first four folded units, the first highest
-    qint64 whole = 0;            // whole numbers; dates as wall-clock milliseconds
+    qint64 whole = 0;            // whole numbers; dates as wall-clock milliseconds; texts by place
     double real = 0;             // other numbers
-    quint32 from = 0;            // texts: the folded text in the column's buffer
-    quint32 length = 0;
     unsigned char rank = 0;      // 0 nothing, 1 number, 2 date, 3 text
     bool isWhole = false;
 };
@@ -716,9 +716,6 @@ struct SortColumn {
     int column = 0;
     bool descending = false;
     std::vector<SortCell> cells;
-    std::vector<char16_t> folded;
-    std::vector<QStringView> texts;      // as held, for the tie of letter case
-    std::vector<QString> made;           // texts read from cells that are not texts
 };
 
 // Folds as a case-insensitive comparison of Qt does, code point by code
@@ -742,19 +739,102 @@ void appendFolded(QStringView s, std::vector<char16_t>& out)
     }
 }
 
-void setText(SortColumn& k, SortCell& cell, QStringView text, size_t row)
-{
-    cell.rank = 3;
-    const size_t from = k.folded.size();
-    appendFolded(text, k.folded);
-    cell.from = quint32(from);
-    cell.length = quint32(k.folded.size() - from);
-    for (quint32 i = 0; i < 4; ++i)
-        cell.prefix = cell.prefix << 16 | (i < cell.length ? k.folded[from + i] : 0);
-    k.texts[row] = text;
-}
+// The distinct texts of one column, found by the ids the store gives shared
+// texts, then put in order once.
+class TextPlaces {
+public:
+    // The entry of the text; cells with the same id share it.
+    quint32 add(quint64 id, QStringView text)
+    {
+        if (m_slots.empty() || (m_texts.size() + 1) * 2 > m_slots.size())
+            grow();
+        size_t at = size_t(hash(id)) & (m_slots.size() - 1);
+        while (m_slots[at].entry != kFree) {
+            if (m_slots[at].id == id)
+                return m_slots[at].entry;
+            at = (at + 1) & (m_slots.size() - 1);
+        }
+        m_slots[at] = Slot{id, quint32(m_texts.size())};
+        return addUnshared(text);
+    }
+    quint32 addUnshared(QStringView text)
+    {
+        m_texts.push_back(text);
+        return quint32(m_texts.size() - 1);
+    }
 
-void setOther(SortColumn& k, SortCell& cell, const core::Variant& v, size_t row)
+    // Each entry's place in the order of texts; equal texts share a place.
+    std::vector<qint64> places() const
+    {
+        const size_t n = m_texts.size();
+        std::vector<char16_t> folded;
+        std::vector<quint32> from(n + 1);
+        std::vector<quint64> prefix(n);
+        for (size_t i = 0; i < n; ++i) {
+            from[i] = quint32(folded.size());
+            appendFolded(m_texts[i], folded);
+            const quint32 length = quint32(folded.size()) - from[i];
+            for (quint32 k = 0; k < 4; ++k)
+                prefix[i] = prefix[i] << 16 | (k < length ? folded[from[i] + k] : 0);
+        }
+        from[n] = quint32(folded.size());
+        const auto compare = [&](quint32 x, quint32 y) {
+            if (prefix[x] != prefix[y])
+                return prefix[x] < prefix[y] ? -1 : 1;
+            const std::u16string_view fx(folded.data() + from[x], from[x + 1] - from[x]);
+            const std::u16string_view fy(folded.data() + from[y], from[y + 1] - from[y]);
+            if (const int c = fx.compare(fy))
+                return c;
+            const std::u16string_view tx(m_texts[x].utf16(), size_t(m_texts[x].size()));
+            const std::u16string_view ty(m_texts[y].utf16(), size_t(m_texts[y].size()));
+            return tx.compare(ty);
+        };
+        std::vector<quint32> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = quint32(i);
+        std::sort(order.begin(), order.end(), [&](quint32 x, quint32 y) { return compare(x, y) < 0; });
+        std::vector<qint64> place(n);
+        qint64 p = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (i > 0 && compare(order[i - 1], order[i]) != 0)
+                ++p;
+            place[order[i]] = p;
+        }
+        return place;
+    }
+
+private:
+    static constexpr quint32 kFree = ~quint32(0);
+    struct Slot {
+        quint64 id = 0;
+        quint32 entry = kFree;
+    };
+    static quint64 hash(quint64 id)
+    {
+        id ^= id >> 33;
+        id *= 0xff51afd7ed558ccdULL;
+        return id ^ (id >> 33);
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(1024, old.size() * 2), Slot{});
+        for (const Slot& s : old) {
+            if (s.entry == kFree)
+                continue;
+            size_t at = size_t(hash(s.id)) & (m_slots.size() - 1);
+            while (m_slots[at].entry != kFree)
+                at = (at + 1) & (m_slots.size() - 1);
+            m_slots[at] = s;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<QStringView> m_texts;
+};
+
+// made keeps the texts read from cells that are not texts; a deque, so that they stay where they are.
+void setOther(SortCell& cell, const core::Variant& v, TextPlaces& texts, std::deque<QString>& made)
 {
     if (!v.hasValue())
         return;
@@ -777,8 +857,9 @@ void setOther(SortColumn& k, SortCell& cell, const core::Variant& v, size_t row)
         return;
     }
     default:
-        k.made.push_back(v.toString());
-        setText(k, cell, k.made.back(), row);
+        cell.rank = 3;
+        made.push_back(v.toString());
+        cell.whole = texts.addUnshared(made.back());
     }
 }
 
@@ -786,8 +867,8 @@ void prepare(SortColumn& k, const RowTable& rows)
 {
     const size_t n = rows.size();
     k.cells.assign(n, SortCell{});
-    k.texts.assign(n, QStringView());
-    k.made.reserve(16);
+    TextPlaces texts;
+    std::deque<QString> made;
     for (size_t r = 0; r < n; ++r) {
         SortCell& cell = k.cells[r];
         const qint64 row = qint64(r);
@@ -812,13 +893,18 @@ void prepare(SortColumn& k, const RowTable& rows)
             cell.whole = rows.dateAt(row, k.column);
             break;
         case CellKind::Text:
-            setText(k, cell, rows.textAt(row, k.column), r);
+            cell.rank = 3;
+            cell.whole = texts.add(rows.textId(row, k.column), rows.textAt(row, k.column));
             break;
         case CellKind::Other:
-            setOther(k, cell, rows.otherAt(row, k.column), r);
+            setOther(cell, rows.otherAt(row, k.column), texts, made);
             break;
         }
     }
+    const std::vector<qint64> places = texts.places();
+    for (SortCell& cell : k.cells)
+        if (cell.rank == 3)
+            cell.whole = places[size_t(cell.whole)];
 }
 
 template <typename T>
@@ -840,21 +926,10 @@ int compareKeys(const SortColumn& k, size_t x, size_t y)
         if (a.isWhole && b.isWhole)
             return threeWay(a.whole, b.whole);
         return threeWay(a.isWhole ? double(a.whole) : a.real, b.isWhole ? double(b.whole) : b.real);
-    case 2:
+    default:   // dates and the places of texts
         return threeWay(a.whole, b.whole);
-    default: {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix ? -1 : 1;
-        const std::u16string_view fa(k.folded.data() + a.from, a.length);
-        const std::u16string_view fb(k.folded.data() + b.from, b.length);
-        if (const int c = fa.compare(fb))
-            return c;
-        const QStringView ta = k.texts[x], tb = k.texts[y];
-        return std::u16string_view(ta.utf16(), size_t(ta.size())).compare(std::u16string_view(tb.utf16(), size_t(tb.size())));
-    }
     }
 }
-
 
 // "Name ASC, [Other Name] DESC": a name with blanks must be in brackets.
 std::vector<SortKey> parseSort(const QString& spec, const Fields& fields)

@@ -58,6 +58,9 @@ public:
     double doubleAt(qint64 row, int column) const;
     qint64 dateAt(qint64 row, int column) const { return qint64(*slotAt(row, column)); }
     QStringView textAt(qint64 row, int column) const;   // valid while the table lives
+    // Text cells with one id hold one text (shared); equal texts may still
+    // have ids of their own.
+    quint64 textId(qint64 row, int column) const { return *slotAt(row, column); }
     const core::Variant& otherAt(qint64 row, int column) const;
 
     // Dates as milliseconds from the start of Julian day 0 (wall clock, no

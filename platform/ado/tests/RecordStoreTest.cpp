@@ -228,7 +228,9 @@ TEST(RecordStoreSort, KeysOrderAsTheComparisonOfCellsDoes)
         QString::fromUtf8("\xC4\xB1"), QString::fromUtf8("\xE2\x84\xAA"), "k", "K",
         QString::fromUtf8("\xF0\x90\x90\x80"), QString::fromUtf8("\xF0\x90\x90\xA8"), QString::fromUtf8("\xC3\x84"),
         QString::fromUtf8("\xC3\xA4"), "z", QString::fromUtf8("\xEF\xBC\xA1"), QString::fromUtf8("\xCE\xA3"),
-        QString::fromUtf8("\xCF\x82"), QString::fromUtf8("\xCF\x83")};
+        QString::fromUtf8("\xCF\x82"), QString::fromUtf8("\xCF\x83"),
+        // Again: a short text the column holds once, and a long one it holds twice.
+        "a", "A", QString(70, u'x'), QString(70, u'X'), QString(70, u'x')};
     std::vector<Variant> values;
     for (const QString& t : texts)
         values.push_back(t);
