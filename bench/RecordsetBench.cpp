@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -33,7 +34,7 @@ namespace {
 // The runner writes as the sqlite3 shell does, each value from its parts
 // (digits, date fields, UTF-8 of the text held), never through a formatted
 // string of Qt's.
-void appendInteger(QByteArray& out, qint64 v)
+void appendInteger(std::string& out, qint64 v)
 {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -42,7 +43,7 @@ void appendInteger(QByteArray& out, qint64 v)
 
 // A double as SQLite writes it as text: 15 significant digits, always with a
 // decimal point.
-void appendReal(QByteArray& out, double d)
+void appendReal(std::string& out, double d)
 {
     if (d == 0.0) {
         out += "0.0";
@@ -76,7 +77,7 @@ void appendDigits(char*& p, int v, int width)
 }
 
 // "YYYY-MM-DD HH:MM:SS[.fff]" in quotes, as the shell quotes a text with a blank.
-void appendDate(QByteArray& out, const QDateTime& d)
+void appendDate(std::string& out, const QDateTime& d)
 {
     int y = 0, m = 0, day = 0;
     d.date().getDate(&y, &m, &day);
@@ -103,7 +104,7 @@ void appendDate(QByteArray& out, const QDateTime& d)
     out.append(buf, p - buf);
 }
 
-void appendCsvBytes(QByteArray& out, const char* p, qsizetype n)
+void appendCsvBytes(std::string& out, const char* p, qsizetype n)
 {
     bool quote = n == 0;
     for (qsizetype i = 0; i < n && !quote; ++i) {
@@ -123,7 +124,7 @@ void appendCsvBytes(QByteArray& out, const char* p, qsizetype n)
     out += '"';
 }
 
-void appendCsvText(QByteArray& out, QStringView text)
+void appendCsvText(std::string& out, QStringView text)
 {
     const qsizetype n = text.size();
     const char16_t* s = text.utf16();
@@ -147,7 +148,7 @@ void appendCsvText(QByteArray& out, QStringView text)
     appendCsvBytes(out, latin.constData(), latin.size());
 }
 
-void appendCell(QByteArray& out, const core::Variant& v)
+void appendCell(std::string& out, const core::Variant& v)
 {
     if (!v.hasValue())
         return;   // NULL prints as nothing
@@ -181,12 +182,12 @@ void appendCell(QByteArray& out, const core::Variant& v)
     }
 }
 
-QByteArray toCsv(const ado::RecordsetPtr& rs)
+std::string toCsv(const ado::RecordsetPtr& rs)
 {
-    QByteArray out;
+    std::string out;
     const int n = rs->fields().count();
     const qint64 rows = rs->visibleRowCount();
-    out.reserve(rows * n * 12);
+    out.reserve(size_t(rows * n * 12));
     for (qint64 r = 0; r < rows; ++r) {
         for (int c = 0; c < n; ++c) {
             if (c)
@@ -337,8 +338,8 @@ int main(int argc, char** argv)
 
     try {
         if (csv) {
-            const QByteArray out = toCsv(fill(connection, sql));
-            std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+            const std::string out = toCsv(fill(connection, sql));
+            std::fwrite(out.data(), 1, out.size(), stdout);
             return 0;
         }
 
@@ -382,7 +383,7 @@ int main(int argc, char** argv)
             if (i == 0) {
                 rows = rs->recordCount();
                 columns = rs->fields().count();
-                csvBytes = toCsv(rs).size();
+                csvBytes = qint64(toCsv(rs).size());
                 fileBytes = QFileInfo(file).size();
                 if (back->recordCount() != rows) {
                     std::fprintf(stderr, "the file read back %lld rows of %lld\n", back->recordCount(), rows);
