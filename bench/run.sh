@@ -21,21 +21,8 @@ status=0
 summary=()
 for rows in ${SIZES:-10000 100000 1000000}; do
   db="$work/bench-$rows.db"
-  sqlite3 "$db" <<SQL
-CREATE TABLE Orders (Id INTEGER PRIMARY KEY, Customer VARCHAR(40), City TEXT, Amount REAL,
-  Qty INTEGER, Ordered DATETIME, Shipped BOOLEAN, Note TEXT);
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $rows)
-INSERT INTO Orders
-SELECT i,
-       'Customer ' || (i % 997),
-       CASE i % 5 WHEN 0 THEN 'Berlin' WHEN 1 THEN 'São Paulo' WHEN 2 THEN 'Oslo' WHEN 3 THEN 'New York' ELSE 'Lyon' END,
-       round((i % 10007) * 1.37, 2),
-       i % 50,
-       strftime('%Y-%m-%d %H:%M:%S', 1600000000 + i * 617, 'unixepoch'),
-       i % 2,
-       CASE WHEN i % 7 = 0 THEN NULL WHEN i % 11 = 0 THEN '' ELSE 'note, "quoted" ' || i END
-FROM n;
-SQL
+  # The table of orders.sql, at this size.
+  sed "s/WHERE i < 100000)/WHERE i < $rows)/" "$here/orders.sql" | sqlite3 "$db"
   conn="Provider=Microsoft.Jet.OLEDB.4.0;Data Source=$db"
   echo
   echo "== $rows rows"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests and the demo need.
-# Safe to run again: apt-get skips what is already there.
+# Safe to run again: apt-get skips what is already there. With --tests it also
+# installs what only the tests need (the demo does not).
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,8 @@ packages=(
   xvfb xauth python3-openpyxl
   fonts-dejavu-core fonts-liberation
 )
+# LibreOffice Calc reads the workbooks of the export back in the tests.
+[ "${1:-}" = "--tests" ] && packages+=(libreoffice-calc-nogui)
 
 missing=()
 for p in "${packages[@]}"; do
