@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests and the demo need.
 # Safe to run again: apt-get skips what is already there.
+# TESSERA_SETUP_DEMO_ONLY=1 leaves out what only the tests need.
 set -euo pipefail
 
 packages=(
@@ -9,12 +10,17 @@ packages=(
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev odbcinst libsqliteodbc
   libsodium-dev
-  libzip-dev libxml2-dev libfreexl-dev libxlsxwriter-dev
+  libzip-dev libxml2-dev libxlsxwriter-dev
   mdbtools mdbtools-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3-openpyxl
   fonts-dejavu-core fonts-liberation
 )
+# The spreadsheet programs that turn the tests' workbooks into older .xls files.
+test_packages=(
+  libreoffice-calc-nogui python3-xlwt gnumeric
+)
+[ "${TESSERA_SETUP_DEMO_ONLY:-0}" = 1 ] || packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -76,6 +76,30 @@ qsizetype characterCount(const std::string& s)
 
 } // namespace
 
+qint64 civilDay(qint64 year, unsigned month, unsigned day)
+{
+    return daysFromCivil(year, month, day);
+}
+
+std::string isoDateTime(qint64 day, qint64 seconds)
+{
+    qint64 carry = seconds / 86400;
+    if (seconds % 86400 < 0)
+        --carry;
+    day += carry;
+    seconds -= carry * 86400;
+    qint64 y;
+    unsigned m, d;
+    civilFromDays(day, y, m, d);
+    if (y < 0 || y > 9999)
+        return {};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02lld:%02lld:%02lld", static_cast<long long>(y), m, d,
+                  static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                  static_cast<long long>(seconds % 60));
+    return buf;
+}
+
 std::string serialToIsoDate(double serial, bool system1904)
 {
     // Excel's own range: 0 up to the last second of 9999-12-31.
@@ -99,14 +123,14 @@ std::string serialToIsoDate(double serial, bool system1904)
     } else {
         base = daysFromCivil(1899, 12, 30);
     }
-    qint64 y;
-    unsigned m, d;
-    civilFromDays(base + days, y, m, d);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02lld:%02lld:%02lld", static_cast<long long>(y), m, d,
-                  static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
-                  static_cast<long long>(seconds % 60));
-    return buf;
+    return isoDateTime(base + days, seconds);
+}
+
+std::string durationToIsoDate(double days)
+{
+    if (!std::isfinite(days) || days < 0 || days >= 2958466.0)
+        return {};
+    return isoDateTime(daysFromCivil(1899, 12, 30), std::llround(days * 86400.0));
 }
 
 std::string numberText(double value)
@@ -216,8 +240,12 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
     size_t firstData = 0;
     for (; firstData < cells.size() && cells[firstData].row == headerRow; ++firstData) {
         const Cell& c = cells[firstData];
-        if (inTable(c))
-            names[c.column - firstColumn] = QString::fromStdString(displayText(c));
+        if (inTable(c)) {
+            // SQLite ends an identifier at a NUL; the name loses it, the data keeps it.
+            std::string text = displayText(c);
+            std::erase(text, '\0');
+            names[c.column - firstColumn] = QString::fromStdString(text);
+        }
     }
     // Empty and repeated names become F<column number>, as the driver names them.
     QSet<QString> used;
@@ -272,6 +300,17 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
             types[i] = ColumnType::BigInteger;
     }
 
+    // The table takes a row header of about a byte a column and its values;
+    // the budget must hold it before SQLite takes it.
+    const std::uint32_t lastRow = cells.back().row;
+    qint64 tableBytes = qint64(lastRow - headerRow + 1) * (columnCount + 16);
+    for (size_t i = firstData; i < cells.size(); ++i) {
+        const Cell& c = cells[i];
+        if (inTable(c) && c.kind != CellKind::Error)
+            tableBytes += c.kind == CellKind::Text || c.kind == CellKind::Date ? qint64(textOf(c).size()) : 8;
+    }
+    sheet.budget.charge(tableBytes);
+
     std::string create = "CREATE TABLE " + table + " (";
     std::string insert = "INSERT INTO " + table + " VALUES (";
     for (int i = 0; i < columnCount; ++i) {
@@ -294,7 +333,6 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
     // Rows between the names and the last used row are rows of the table,
     // the empty ones all Null, as the sheet's used range holds them.
     size_t i = firstData;
-    const std::uint32_t lastRow = cells.back().row;
     for (std::uint32_t row = headerRow + 1; i < cells.size() && row <= lastRow; ++row) {
         sqlite3_clear_bindings(st);
         for (; i < cells.size() && cells[i].row == row; ++i) {

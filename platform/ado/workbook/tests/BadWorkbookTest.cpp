@@ -93,13 +93,13 @@ const BadCase badCases[] = {
          wb.write(path);
      },
      "damaged: the workbook lists no sheets"},
-    {"MissingSheetPart",
+    {"NoSheetPartAtAll",
      [](const QString& path) {
          RawWorkbook wb = oneSheet("");
-         wb.skipParts = {"xl/worksheets/sheet2.xml"};
+         wb.skipParts = {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"};
          wb.write(path);
      },
-     "damaged: the part xl/worksheets/sheet2.xml is missing"},
+     "damaged: no sheet of the workbook has a part"},
     {"SharedStringOutOfRange",
      [](const QString& path) { oneSheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>").write(path); },
      "damaged: the sheet 'Bad' has a shared string that does not exist"},
