@@ -132,10 +132,14 @@ public:
         if (m_cd != iconv_t(-1))
             iconv_close(m_cd);
         m_cd = iconv_t(-1);
+        // A BIFF5 file that says UTF-16 keeps its plain texts in single
+        // bytes and only the others in UTF-16.
+        m_utf16 = codePage == 1200;
         std::string name;
         switch (codePage) {
         case 367: name = "ASCII"; break;
-        case 1200: case 32769: name = "CP1252"; break;
+        case 1200: name = "UTF-16LE"; break;
+        case 32769: name = "CP1252"; break;
         case 10000: case 32768: name = "MACINTOSH"; break;
         case 1361: name = "JOHAB"; break;
         default: name = "CP" + std::to_string(codePage); break;
@@ -149,8 +153,8 @@ public:
     {
         bool ascii = true;
         for (char c : bytes)
-            ascii = ascii && (unsigned char)c < 0x80;
-        if (ascii || m_cd == iconv_t(-1)) {
+            ascii = ascii && (unsigned char)c < 0x80 && !(m_utf16 && c == 0);
+        if (ascii || m_cd == iconv_t(-1) || (m_utf16 && bytes.size() % 2)) {
             for (char c : bytes)
                 appendUtf8(out, (unsigned char)c);
             return;
@@ -178,6 +182,7 @@ public:
 
 private:
     iconv_t m_cd = iconv_t(-1);
+    bool m_utf16 = false;
 };
 
 // A record and the CONTINUE records after it, read as one: a text's
