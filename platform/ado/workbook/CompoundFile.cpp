@@ -157,6 +157,18 @@ QByteArray CompoundFile::chain(const std::vector<std::uint32_t>& table, std::uin
         damaged("a stream is larger than the file");
     const std::uint32_t unit = mini ? m_miniSectorSize : m_sectorSize;
     const std::uint64_t needed = (size + unit - 1) / unit;
+    // A stream written in one run of sectors, as most are, is read in place.
+    if (!mini && needed > 0) {
+        std::uint32_t s = start;
+        std::uint64_t run = 1;
+        while (run < needed && s < table.size() && table[s] == s + 1) {
+            ++s;
+            ++run;
+        }
+        const std::uint64_t offset = (std::uint64_t(start) + 1) * unit;
+        if (run == needed && start <= LastRegularSector && offset + size <= m_bytes.size())
+            return QByteArray::fromRawData(m_bytes.data() + offset, qsizetype(size));
+    }
     QByteArray out;
     out.reserve(qsizetype(size));
     std::uint32_t s = start;

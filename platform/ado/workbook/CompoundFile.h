@@ -26,8 +26,9 @@ public:
     };
 
     // A stream below the root, found by its name without regard to letter
-    // case in every sector of the directory; nothing when there is none. Throws Damaged when its
-    // sectors cannot be read.
+    // case in every sector of the directory; nothing when there is none.
+    // A stream in one run of sectors points into the file's bytes. Throws
+    // Damaged when its sectors cannot be read.
     std::optional<QByteArray> stream(const QString& name) const;
     bool hasStream(const QString& name) const;
 

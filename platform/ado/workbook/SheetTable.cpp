@@ -93,11 +93,24 @@ std::string isoDateTime(qint64 day, qint64 seconds)
     civilFromDays(day, y, m, d);
     if (y < 0 || y > 9999)
         return {};
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02lld:%02lld:%02lld", static_cast<long long>(y), m, d,
-                  static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
-                  static_cast<long long>(seconds % 60));
-    return buf;
+    // Written by hand: a sheet of dates formats one per cell.
+    std::string out(19, '0');
+    auto put = [&out](size_t at, unsigned value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[at + size_t(i)] = char('0' + value % 10);
+    };
+    put(0, unsigned(y), 4);
+    out[4] = '-';
+    put(5, m, 2);
+    out[7] = '-';
+    put(8, d, 2);
+    out[10] = ' ';
+    put(11, unsigned(seconds / 3600), 2);
+    out[13] = ':';
+    put(14, unsigned(seconds / 60 % 60), 2);
+    out[16] = ':';
+    put(17, unsigned(seconds % 60), 2);
+    return out;
 }
 
 std::string serialToIsoDate(double serial, bool system1904)
@@ -204,10 +217,16 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
             return a.row != b.row ? a.row < b.row : a.column < b.column;
         });
     }
-    // A cell written twice keeps its last value.
-    if (!cells.empty()) {
-        size_t out = 0;
-        for (size_t i = 1; i < cells.size(); ++i) {
+    // A cell written twice keeps its last value. Most sheets have none, and
+    // their cells are not moved.
+    size_t firstTwice = 1;
+    while (firstTwice < cells.size()
+           && (cells[firstTwice].row != cells[firstTwice - 1].row
+               || cells[firstTwice].column != cells[firstTwice - 1].column))
+        ++firstTwice;
+    if (firstTwice < cells.size()) {
+        size_t out = firstTwice - 1;
+        for (size_t i = firstTwice; i < cells.size(); ++i) {
             if (cells[i].row == cells[out].row && cells[i].column == cells[out].column)
                 cells[out] = cells[i];
             else

@@ -367,6 +367,19 @@ public:
             Sheet sheet(m_budget);
             sheet.name = entry.name;
             sheet.sharedTexts = &m_sharedStrings;
+            // Room for the cells the sheet's records can hold, at the size of
+            // the shortest common cell record, up to where the next sheet starts.
+            std::size_t end = m_stream.size();
+            for (const SheetEntry& other : m_sheets) {
+                if (other.offset > entry.offset)
+                    end = std::min<std::size_t>(end, other.offset);
+            }
+            if (entry.offset < end) {
+                const std::size_t room = (end - entry.offset) / 14;
+                m_budget.charge(qint64(room * sizeof(Cell)));
+                sheet.charged += qint64(room * sizeof(Cell));
+                sheet.cells.reserve(room);
+            }
             if (readSheet(entry.offset, sheet))
                 writeSheetTable(m_db, sheet, ExcelSource);
         }
