@@ -236,6 +236,8 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
     }
 
     const std::string table = quotedIdentifier((sheet.name + QLatin1Char('$')).toStdString());
+    // Every table takes a page of SQLite's at least, however few its cells.
+    sheet.budget.charge(4096);
 
     // The table spans the used cells: the first row holding a value gives
     // the names, and the columns run from the leftmost used one to the

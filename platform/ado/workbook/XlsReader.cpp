@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -360,6 +361,10 @@ public:
         readGlobals();
         if (m_sheets.empty())
             throw Damaged{"the workbook lists no sheets"};
+        std::vector<std::uint32_t> starts;
+        for (const SheetEntry& entry : m_sheets)
+            starts.push_back(entry.offset);
+        std::sort(starts.begin(), starts.end());
         for (const SheetEntry& entry : m_sheets) {
             // Chart sheets, macro sheets and modules hold no cells.
             if (entry.type != 0)
@@ -369,11 +374,8 @@ public:
             sheet.sharedTexts = &m_sharedStrings;
             // Room for the cells the sheet's records can hold, at the size of
             // the shortest common cell record, up to where the next sheet starts.
-            std::size_t end = m_stream.size();
-            for (const SheetEntry& other : m_sheets) {
-                if (other.offset > entry.offset)
-                    end = std::min<std::size_t>(end, other.offset);
-            }
+            const auto next = std::upper_bound(starts.begin(), starts.end(), entry.offset);
+            const std::size_t end = next == starts.end() ? m_stream.size() : std::min<std::size_t>(*next, m_stream.size());
             if (entry.offset < end) {
                 const std::size_t room = (end - entry.offset) / 14;
                 m_budget.charge(qint64(room * sizeof(Cell)));

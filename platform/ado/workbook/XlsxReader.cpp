@@ -59,8 +59,13 @@ public:
             if (!name)
                 continue;
             const QString folded = QString::fromUtf8(name).toCaseFolded();
-            if (names.contains(folded))
-                damaged(QStringLiteral("the part %1 is there twice").arg(QString::fromUtf8(name)));
+            if (names.contains(folded)) {
+                const QString why = QStringLiteral("the part %1 is there twice").arg(QString::fromUtf8(name));
+                // No destructor runs for a constructor that throws.
+                zip_discard(m_zip);
+                m_zip = nullptr;
+                damaged(why);
+            }
             names.insert(folded);
         }
     }
