@@ -38,6 +38,17 @@ struct KelGlobalDeclarations : SettingsCopy, QueryModelState {
 
     bool bSkipSavePrompt = false;
 
+    // Hand-over of the editing dialogs: what the builder window gives a
+    // dialog before showing it and what the dialog leaves behind.
+    QString sEditMode;            // "Where", or the list of the field-order dialog: "Group", "Order", "Calc"
+    QString sCriteriaText;        // the keypad's text, in and out
+    bool bCriteriaChanged = false;
+    QString sEditCalcField;       // "" for a new calculated field, else the expression edited
+    QString sEditCalcAlias;
+    qint16 iEditCalcShow = 0;     // 1 shown, 0 not
+    bool bCalcFieldOK = false;
+    QString sStoredCalcField;     // the expression the calculated-field dialog stored last
+
     // The ODBC details of the export for the older spreadsheet version, set
     // by OrvExcel97ConnectionDetails.
     QString sExcel97Driver;

@@ -95,7 +95,55 @@ QString ConnectionString::replacePasswords(const QString& text, const std::funct
 
 QString ConnectionString::masked(const QString& text)
 {
-    return replacePasswords(text, [](const QString&) { return QStringLiteral("********"); });
+    // Not parsed as one connection string: a message quotes a password in
+    // a sentence as well ("login failed for uid=sa, pwd=x"). Every "=" after
+    // a password keyword masks the value that follows it, read as a
+    // connection string reads a value, but ending at a line end too.
+    const QString stars = QStringLiteral("********");
+    const qsizetype n = text.size();
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype eq = text.indexOf(u'='); eq >= 0 && eq < n; eq = text.indexOf(u'=', eq + 1)) {
+        qsizetype keyEnd = eq;
+        while (keyEnd > copied && text[keyEnd - 1] == u' ')
+            --keyEnd;
+        qsizetype keyStart = keyEnd;
+        while (keyStart > copied && (text[keyStart - 1].isLetterOrNumber() || text[keyStart - 1] == u'_'))
+            --keyStart;
+        const QStringView word = QStringView(text).mid(keyStart, keyEnd - keyStart);
+        if (word.compare(QLatin1String("pwd"), Qt::CaseInsensitive) != 0
+            && !word.endsWith(QLatin1String("password"), Qt::CaseInsensitive))
+            continue;
+        qsizetype start = eq + 1;
+        while (start < n && text[start] == u' ')
+            ++start;
+        qsizetype end = start;
+        if (end < n && (text[end] == u'{' || text[end] == u'"' || text[end] == u'\'')) {
+            const QChar close = text[end] == u'{' ? u'}' : text[end];
+            for (++end; end < n; ++end) {
+                if (text[end] != close)
+                    continue;
+                if (end + 1 < n && text[end + 1] == close) {   // a doubled closer stands for itself
+                    ++end;
+                    continue;
+                }
+                ++end;
+                break;
+            }
+        }
+        while (end < n && text[end] != u';' && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        while (end > start && text[end - 1].isSpace())
+            --end;
+        if (end == start)
+            continue;
+        out += QStringView(text).mid(copied, start - copied);
+        out += stars;
+        copied = end;
+        eq = end - 1;
+    }
+    out += QStringView(text).mid(copied);
+    return out;
 }
 
 } // namespace ado

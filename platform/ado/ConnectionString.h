@@ -36,8 +36,9 @@ public:
     // replaced by what f makes of it; everything else stays as it was.
     static QString replacePasswords(const QString& text, const std::function<QString(const QString&)>& f);
 
-    // Text with the values of every password keyword that it quotes replaced
-    // by asterisks, for messages and logs.
+    // Text with the value of every password keyword replaced by asterisks,
+    // for messages and logs: in a connection string, and wherever a message
+    // quotes one ("..., pwd=x").
     static QString masked(const QString& text);
 
 private:

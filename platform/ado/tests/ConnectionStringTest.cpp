@@ -35,6 +35,11 @@ TEST(ConnectionString, PasswordsAreMaskedWhereverTheyStand)
         {"Data Source=h;Jet OLEDB:Database Password=xyz", "Data Source=h;Jet OLEDB:Database Password=********"},
         {"Password=", "Password="},
         {"No secret here", "No secret here"},
+        // Inside a sentence, whatever its length, and never past a line end.
+        {"Login failed for uid=sa, pwd=x, server=h", "Login failed for uid=sa, pwd=********"},
+        {"PASSWORD = ab\r\nnext line", "PASSWORD = ********\r\nnext line"},
+        {"Password={a}}b;c};PWD=\"q;r\";Data Source=h", "Password=********;PWD=********;Data Source=h"},
+        {"ProxyPassword=p;xpwd=visible", "ProxyPassword=********;xpwd=visible"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConnectionString::masked(QString::fromUtf8(c.text)).toStdString(), c.masked) << c.text;
