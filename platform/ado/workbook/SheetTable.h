@@ -84,6 +84,9 @@ qint64 civilDay(qint64 year, unsigned month, unsigned day);
 // seconds, which carry into the days; "" outside the years 0 to 9999.
 std::string isoDateTime(qint64 day, qint64 seconds);
 
+// Appends a character, by its code point, in UTF-8.
+void appendUtf8(std::string& out, std::uint32_t codePoint);
+
 // The shortest text that reads back as the same number ("42", "0.1").
 std::string numberText(double value);
 

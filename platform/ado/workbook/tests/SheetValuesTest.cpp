@@ -253,6 +253,14 @@ TEST(RawSheets, skipSheetsThatHoldNoCells)
 
 namespace {
 
+void loadRaw(MemoryDb& db, const RawWorkbook& wb)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("raw.xlsx");
+    wb.write(path);
+    loadWorkbook(path, db.get());
+}
+
 // The workbook part written by hand, over the one RawWorkbook writes, for
 // sheet entries it would not write; its sheets' relationships are rId10,
 // rId11...
@@ -273,11 +281,8 @@ TEST(RawSheets, resolveReferencesInSheetNames)
         "<sheet name=\"P&amp;L\" sheetId=\"1\" r:id=\"rId10\"/>"
         "<sheet name=\"a&lt;b&gt; &quot;q&quot; &apos;s&apos;\" sheetId=\"2\" r:id=\"rId11\"/>"
         "<sheet name=\"caf&#233; &#x65E5;&#26412; &#38;&amp;amp;\" sheetId=\"3\" r:id=\"rId12\"/>");
-    QTemporaryDir dir;
-    const QString path = dir.filePath("names.xlsx");
-    wb.write(path);
     MemoryDb db;
-    loadWorkbook(path, db.get());
+    loadRaw(db, wb);
     EXPECT_EQ(db.tables(), QStringList({"P&L$", "a<b> \"q\" 's'$", QString::fromUtf8("café 日本 &&amp;$")}));
     EXPECT_EQ(db.rows("SELECT COUNT(*) FROM [P&L$]"), QStringList({"0"}));
 }
@@ -292,11 +297,8 @@ TEST(RawSheets, passOverSheetsWithoutAPart)
                                                     "<sheet name=\"Kept\" sheetId=\"2\" r:id=\"rId10\"/>"
                                                     "<sheet name=\"Gone\" sheetId=\"3\" r:id=\"rId11\"/>"
                                                     "<sheet name=\"Unrelated\" sheetId=\"4\" r:id=\"rId99\"/>");
-    QTemporaryDir dir;
-    const QString path = dir.filePath("parts.xlsx");
-    wb.write(path);
     MemoryDb db;
-    loadWorkbook(path, db.get());
+    loadRaw(db, wb);
     EXPECT_EQ(db.tables(), QStringList({"Kept$"}));
 }
 
@@ -328,11 +330,8 @@ TEST(RawSheets, readCellsOfEveryReferenceAndDateKind)
         wb.sheets.push_back({QStringLiteral("S%1").arg(i), "<row r=\"1\"><c r=\"a1\" t=\"inlineStr\"><is><t>x</t></is></c>"
                                                            "</row><row r=\"2\">" + std::string(cases[i].cell) + "</row>",
                              {}});
-    QTemporaryDir dir;
-    const QString path = dir.filePath("dates.xlsx");
-    wb.write(path);
     MemoryDb db;
-    loadWorkbook(path, db.get());
+    loadRaw(db, wb);
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(db.rows(QStringLiteral("SELECT x FROM [S%1$]").arg(i)), QStringList({cases[i].value})) << cases[i].cell;
 }
@@ -342,11 +341,8 @@ TEST(RawSheets, leaveNulOutOfColumnNamesOnly)
     RawWorkbook wb;
     wb.sheets.push_back({QStringLiteral("S"), headerRow({"a_x0000_b"})
                              + "<row r=\"2\"><c t=\"inlineStr\"><is><t>c_x0000_d</t></is></c></row>", {}});
-    QTemporaryDir dir;
-    const QString path = dir.filePath("nul.xlsx");
-    wb.write(path);
     MemoryDb db;
-    loadWorkbook(path, db.get());
+    loadRaw(db, wb);
     EXPECT_EQ(db.columns("S$"), QStringList({"ab VARCHAR(255)"}));
     EXPECT_EQ(db.rows("SELECT length(CAST(ab AS BLOB)), hex(ab) FROM [S$]"), QStringList({"3|630064"}));
 }

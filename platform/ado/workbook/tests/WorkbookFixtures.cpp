@@ -319,60 +319,29 @@ QByteArray rawBiffStream(const QByteArray& globals, const std::vector<RawBiffShe
     return stream;
 }
 
-namespace {
-
-using Records = BiffRecords;
-
-QByteArray bof(quint16 kind)
-{
-    QByteArray d;
-    Records::put16(d, 0x0600);
-    Records::put16(d, kind);
-    Records::put16(d, 0x0DBB);
-    Records::put16(d, 0x07CC);
-    Records::put32(d, 0);
-    Records::put32(d, 0x00000006);
-    return d;
-}
-
-QByteArray utf16Chars(const QString& s)
-{
-    return BiffRecords::wideChars(s);
-}
-
-} // namespace
-
 QByteArray biffWorkbook(const std::vector<BiffSheet>& sheets, const QStringList& strings, bool date1904)
 {
-    // The sheets' streams first, so that their offsets are known when the
-    // globals name them.
-    std::vector<QByteArray> sheetStreams;
+    std::vector<RawBiffSheet> raw;
     for (const BiffSheet& sheet : sheets) {
-        Records r;
-        r.add(0x0809, bof(0x0010));
+        BiffRecords r;
         int rows = 0, columns = 0;
         for (const BiffCell& c : sheet.cells) {
             rows = std::max(rows, c.row + 1);
             columns = std::max(columns, c.column + 1);
         }
         QByteArray dim;
-        Records::put32(dim, 0);
-        Records::put32(dim, quint32(rows));
-        Records::put16(dim, 0);
-        Records::put16(dim, quint16(columns));
-        Records::put16(dim, 0);
+        BiffRecords::put32(dim, 0);
+        BiffRecords::put32(dim, quint32(rows));
+        BiffRecords::put16(dim, 0);
+        BiffRecords::put16(dim, quint16(columns));
+        BiffRecords::put16(dim, 0);
         r.add(0x0200, dim);
         for (const BiffCell& c : sheet.cells) {
-            QByteArray d;
-            Records::put16(d, quint16(c.row));
-            Records::put16(d, quint16(c.column));
-            Records::put16(d, quint16(c.style));
+            QByteArray d = BiffRecords::cell(c.row, c.column, c.style);
             if (c.kind == BiffCell::Number) {
-                QByteArray num(8, '\0');
-                qToLittleEndian(c.number, num.data());
-                r.add(0x0203, d + num);
+                r.add(0x0203, d + BiffRecords::number(c.number));
             } else if (c.kind == BiffCell::String) {
-                Records::put32(d, quint32(c.number));
+                BiffRecords::put32(d, quint32(c.number));
                 r.add(0x00FD, d);
             } else {
                 d += char(c.number != 0);
@@ -380,56 +349,31 @@ QByteArray biffWorkbook(const std::vector<BiffSheet>& sheets, const QStringList&
                 r.add(0x0205, d);
             }
         }
-        r.add(0x000A, {});
-        sheetStreams.push_back(r.bytes);
+        raw.push_back({sheet.name, 0, r.bytes});
     }
 
-    auto globals = [&](const std::vector<quint32>& offsets) {
-        Records r;
-        r.add(0x0809, bof(0x0005));
-        QByteArray codepage;
-        Records::put16(codepage, 0x04B0);
-        r.add(0x0042, codepage);
-        QByteArray mode;
-        Records::put16(mode, date1904 ? 1 : 0);
-        r.add(0x0022, mode);
-        for (quint16 format : {quint16(0), quint16(14)}) {
-            QByteArray xf(20, '\0');
-            xf[2] = char(format);
-            r.add(0x00E0, xf);
-        }
-        for (size_t i = 0; i < sheets.size(); ++i) {
-            QByteArray d;
-            Records::put32(d, offsets.empty() ? 0 : offsets[i]);
-            d += '\0';
-            d += '\0';
-            d += char(sheets[i].name.size());
-            d += '\1';
-            d += utf16Chars(sheets[i].name);
-            r.add(0x0085, d);
-        }
-        QByteArray sst;
-        Records::put32(sst, quint32(strings.size()));
-        Records::put32(sst, quint32(strings.size()));
-        for (const QString& s : strings) {
-            Records::put16(sst, quint16(s.size()));
-            sst += '\1';
-            sst += utf16Chars(s);
-        }
-        r.add(0x00FC, sst);
-        r.add(0x000A, {});
-        return r.bytes;
-    };
-    std::vector<quint32> offsets;
-    quint32 at = quint32(globals({}).size());
-    for (const QByteArray& s : sheetStreams) {
-        offsets.push_back(at);
-        at += quint32(s.size());
+    BiffRecords globals;
+    QByteArray codepage;
+    BiffRecords::put16(codepage, 0x04B0);
+    globals.add(0x0042, codepage);
+    QByteArray mode;
+    BiffRecords::put16(mode, date1904 ? 1 : 0);
+    globals.add(0x0022, mode);
+    for (quint16 format : {quint16(0), quint16(14)}) {
+        QByteArray xf(20, '\0');
+        xf[2] = char(format);
+        globals.add(0x00E0, xf);
     }
-    QByteArray stream = globals(offsets);
-    for (const QByteArray& s : sheetStreams)
-        stream += s;
-    return stream;
+    QByteArray sst;
+    BiffRecords::put32(sst, quint32(strings.size()));
+    BiffRecords::put32(sst, quint32(strings.size()));
+    for (const QString& s : strings) {
+        BiffRecords::put16(sst, quint16(s.size()));
+        sst += '\1';
+        sst += BiffRecords::wideChars(s);
+    }
+    globals.add(0x00FC, sst);
+    return rawBiffStream(globals.bytes, raw);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
