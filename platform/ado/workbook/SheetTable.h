@@ -44,6 +44,9 @@ struct Sheet {
 
     void addCell(const Cell& cell)
     {
+        if (!cells.empty()
+            && (cell.row < cells.back().row || (cell.row == cells.back().row && cell.column <= cells.back().column)))
+            ordered = false;
         charged += budget.chargeGrowth(cells);
         cells.push_back(cell);
     }

@@ -500,16 +500,6 @@ private:
         if (u16(data, 2) != 0x0010)
             return false;
 
-        bool haveLast = false;
-        std::uint32_t lastRow = 0, lastColumn = 0;
-        auto add = [&](Cell cell) {
-            if (haveLast && (cell.row < lastRow || (cell.row == lastRow && cell.column <= lastColumn)))
-                sheet.ordered = false;
-            haveLast = true;
-            lastRow = cell.row;
-            lastColumn = cell.column;
-            sheet.addCell(cell);
-        };
         auto addNumber = [&](std::uint16_t row, std::uint16_t column, std::uint16_t xf, double value) {
             Cell cell;
             cell.row = row;
@@ -523,7 +513,7 @@ private:
                     cell.text = sheet.addText(std::move(iso));
                 }
             }
-            add(cell);
+            sheet.addCell(cell);
         };
         auto addText = [&](std::uint16_t row, std::uint16_t column, std::string s) {
             Cell cell;
@@ -531,7 +521,7 @@ private:
             cell.column = column;
             cell.kind = CellKind::Text;
             cell.text = sheet.addText(std::move(s));
-            add(cell);
+            sheet.addCell(cell);
         };
 
         // A formula whose result is a text: the text follows in a STRING record.
@@ -591,7 +581,7 @@ private:
                 cell.kind = CellKind::Text;
                 cell.text = index;
                 cell.sharedText = true;
-                add(cell);
+                sheet.addCell(cell);
                 break;
             }
             case BoolErr: {
@@ -607,7 +597,7 @@ private:
                     cell.kind = CellKind::Boolean;
                     cell.number = data[6] ? 1 : 0;
                 }
-                add(cell);
+                sheet.addCell(cell);
                 break;
             }
             case Formula: {
@@ -630,11 +620,11 @@ private:
                 case 1:
                     cell.kind = CellKind::Boolean;
                     cell.number = data[8] ? 1 : 0;
-                    add(cell);
+                    sheet.addCell(cell);
                     break;
                 case 2:
                     cell.kind = CellKind::Error;
-                    add(cell);
+                    sheet.addCell(cell);
                     break;
                 case 3:
                     addText(row, column, std::string());

@@ -798,8 +798,6 @@ private:
 
         // Rows and cells without a reference follow the one before them.
         std::uint32_t row = 0, nextRow = 0, nextColumn = 0;
-        bool haveLast = false;
-        std::uint32_t lastRow = 0, lastColumn = 0;
 
         bool inCell = false, inValue = false, inInline = false, inInlineText = false;
         bool sawValue = false, sawInline = false;
@@ -869,11 +867,6 @@ private:
                 break;
             }
             }
-            if (haveLast && (cell.row < lastRow || (cell.row == lastRow && cell.column <= lastColumn)))
-                sheet.ordered = false;
-            haveLast = true;
-            lastRow = cell.row;
-            lastColumn = cell.column;
             sheet.addCell(cell);
         };
 
