@@ -302,8 +302,12 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
 
     std::vector<ColumnType> types(columnCount, ColumnType::None);
     std::vector<bool> mixed(columnCount, false);
-    std::vector<qsizetype> longest(columnCount, 0);
+    std::vector<bool> longText(columnCount, false);
     std::vector<bool> fitsInt32(columnCount, true);
+    // The table takes a row header of about a byte a column and its values;
+    // the budget must hold it before SQLite takes it.
+    const std::uint32_t lastRow = cells.back().row;
+    qint64 tableBytes = qint64(lastRow - headerRow + 1) * (columnCount + 16);
     for (size_t i = firstData; i < cells.size(); ++i) {
         const Cell& c = cells[i];
         if (!inTable(c) || c.kind == CellKind::Error)
@@ -312,12 +316,13 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
         ColumnType t = ColumnType::Text;
         switch (c.kind) {
         case CellKind::Number:
+            tableBytes += 8;
             t = isWhole(c.number) ? ColumnType::Integer : ColumnType::Double;
             if (t == ColumnType::Integer && (c.number < -2147483648.0 || c.number > 2147483647.0))
                 fitsInt32[col] = false;
             break;
-        case CellKind::Boolean: t = ColumnType::Boolean; break;
-        case CellKind::Date: t = ColumnType::Date; break;
+        case CellKind::Boolean: tableBytes += 8; t = ColumnType::Boolean; break;
+        case CellKind::Date: tableBytes += qint64(textOf(c).size()); t = ColumnType::Date; break;
         case CellKind::Text:
         case CellKind::Error: break;
         }
@@ -329,27 +334,22 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
             have = ColumnType::Double;
         else
             mixed[col] = true;
-        // Numbers, Booleans and dates never come near 255 characters as text.
-        if (c.kind == CellKind::Text)
-            longest[col] = std::max(longest[col], characterCount(textOf(c)));
+        // Numbers, Booleans and dates never come near 255 characters as
+        // text, nor does a text of 255 bytes or fewer.
+        if (c.kind == CellKind::Text) {
+            const std::string& text = textOf(c);
+            tableBytes += qint64(text.size());
+            if (text.size() > 255 && !longText[col])
+                longText[col] = characterCount(text) > 255;
+        }
     }
+    sheet.budget.charge(tableBytes);
     for (int i = 0; i < columnCount; ++i) {
         if (mixed[i] || types[i] == ColumnType::Text)
-            types[i] = longest[i] > 255 ? ColumnType::LongText : ColumnType::Text;
+            types[i] = longText[i] ? ColumnType::LongText : ColumnType::Text;
         else if (types[i] == ColumnType::Integer && !fitsInt32[i])
             types[i] = ColumnType::BigInteger;
     }
-
-    // The table takes a row header of about a byte a column and its values;
-    // the budget must hold it before SQLite takes it.
-    const std::uint32_t lastRow = cells.back().row;
-    qint64 tableBytes = qint64(lastRow - headerRow + 1) * (columnCount + 16);
-    for (size_t i = firstData; i < cells.size(); ++i) {
-        const Cell& c = cells[i];
-        if (inTable(c) && c.kind != CellKind::Error)
-            tableBytes += c.kind == CellKind::Text || c.kind == CellKind::Date ? qint64(textOf(c).size()) : 8;
-    }
-    sheet.budget.charge(tableBytes);
 
     std::string create = "CREATE TABLE " + table + " (";
     std::string insert = "INSERT INTO " + table + " VALUES (";
