@@ -152,7 +152,7 @@ TEST(XlsRecords, readEveryCellRecordAndFormulaResult)
     // Styles: general, a built-in date, an East Asian built-in date, the
     // built-in duration, a duration and a number format of the workbook's own.
     const QByteArray globals = format(164, "[h]:mm") + format(165, "0.00") + xf(0) + xf(14) + xf(31) + xf(46)
-        + xf(164) + xf(165);
+        + xf(164) + xf(165) + xf(22);
     QByteArray cells;
     for (int c = 0; c < 8; ++c)
         cells += label(0, c, QByteArray(1, "NDEHCFBT"[c]));
@@ -176,6 +176,7 @@ TEST(XlsRecords, readEveryCellRecordAndFormulaResult)
     cells += specialFormula(2, 7, 3, 0);                    // the empty text
 
     cells += rk(3, 0, 0x405EC000 | 1);                      // 123.0 / 100
+    cells += number(3, 1, 0.25, 6);                         // below 1, in a date-and-time format
     cells += R().add(0x0205, R::cell(3, 6, 0) + "\x2A\x01").bytes;   // #N/A
     cells += R().add(0x00D6, R::cell(3, 7, 0) + narrowString("rs") + u16(1) + QByteArray(4, '\0')).bytes;
 
@@ -187,7 +188,7 @@ TEST(XlsRecords, readEveryCellRecordAndFormulaResult)
               QStringList({
                   "7|2023-03-15 12:00:00|2023-03-15 00:00:00|1899-12-31 12:00:00|1899-12-31 12:00:00|2.5|-1|via string",
                   "3|2023-03-16 00:00:00|<null>|<null>|<null>|<null>|-1|",
-                  "1.23|<null>|<null>|<null>|<null>|<null>|<null>|rs",
+                  "1.23|1899-12-30 06:00:00|<null>|<null>|<null>|<null>|<null>|rs",
               }));
 }
 
