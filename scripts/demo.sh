@@ -4,8 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TESSERA_BUILD_DIR:-$root/build}"
-# The spreadsheet programs that only the tests use are left out.
-TESSERA_SETUP_DEMO_ONLY=1 bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 demo="$build/demo/OrvExample"
 if [ -x "$demo" ]; then

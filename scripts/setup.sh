@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests and the demo need.
-# Safe to run again: apt-get skips what is already there.
-# TESSERA_SETUP_DEMO_ONLY=1 leaves out what only the tests need.
+# Safe to run again: apt-get skips what is already there. With --tests it also
+# installs what only the tests need (the demo does not).
 set -euo pipefail
 
 packages=(
@@ -16,11 +16,9 @@ packages=(
   xvfb xauth python3-openpyxl
   fonts-dejavu-core fonts-liberation
 )
-# The spreadsheet programs that turn the tests' workbooks into older .xls files.
-test_packages=(
-  libreoffice-calc-nogui python3-xlwt gnumeric
-)
-[ "${TESSERA_SETUP_DEMO_ONLY:-0}" = 1 ] || packages+=("${test_packages[@]}")
+# LibreOffice Calc reads the workbooks of the export back in the tests; it,
+# xlwt and Gnumeric's converter also make the .xls files the tests read.
+[ "${1:-}" = "--tests" ] && packages+=(libreoffice-calc-nogui python3-xlwt gnumeric)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -87,6 +87,9 @@ enum CommandType : int {
 
 enum SchemaEnum : int { adSchemaColumns = 4, adSchemaTables = 20 };
 
+// How a connection may use its database; adModeRead opens it read-only.
+enum ConnectMode : int { adModeUnknown = 0, adModeRead = 1, adModeWrite = 2, adModeReadWrite = 3 };
+
 enum AffectEnum : int { adAffectCurrent = 1, adAffectGroup = 2, adAffectAll = 3 };
 
 enum PersistFormat : int { adPersistADTG = 0, adPersistXML = 1 };

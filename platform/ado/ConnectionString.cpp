@@ -93,6 +93,37 @@ QString ConnectionString::replacePasswords(const QString& text, const std::funct
     return out;
 }
 
+QString ConnectionString::replacePasswords(const QString& text, const QString& value)
+{
+    QString out = text;
+    const QList<Pair> pairs = ConnectionString(text).pairs();
+    for (auto it = pairs.crbegin(); it != pairs.crend(); ++it) {   // from the end: positions stay valid
+        if (it->valueLength <= 0)
+            continue;
+        if (isPasswordKey(it->key)) {
+            out.replace(it->valueStart, it->valueLength, value);
+            continue;
+        }
+        // A quoted value may carry a connection string of its own, password and all.
+        const QChar open = text[it->valueStart];
+        if (open != u'{' && open != u'"' && open != u'\'')
+            continue;
+        const QChar close = open == u'{' ? QChar(u'}') : open;
+        qsizetype end = it->valueStart + it->valueLength - 1;
+        while (end > it->valueStart && text[end] != close)
+            --end;
+        if (end <= it->valueStart)
+            end = it->valueStart + it->valueLength;   // unclosed: the quote runs to the end
+        const QString inner = text.mid(it->valueStart + 1, end - it->valueStart - 1);
+        if (!inner.contains(u'='))
+            continue;
+        const QString blanked = replacePasswords(inner, value);
+        if (blanked != inner)
+            out.replace(it->valueStart + 1, inner.size(), blanked);
+    }
+    return out;
+}
+
 QString ConnectionString::masked(const QString& text)
 {
     // Not parsed as one connection string: a message quotes a password in
