@@ -1,7 +1,10 @@
 #include "builder/frmKel.h"
 
+#include "builder/JoinGridBinding.h"
+
 #include "platform/core/ErrorInfo.h"
 #include "platform/forms/ControlBinding.h"
+#include "platform/forms/DataGrid.h"
 #include "platform/forms/LoadedForms.h"
 #include "platform/forms/RichTextBox.h"
 #include "platform/forms/Twips.h"
@@ -226,12 +229,11 @@ void frmKel::buildBuildJoins()
     lblJoinFieldTo = make<QLabel>(fraJoins, QStringLiteral("lblJoinFieldTo"));
     lblJoins = make<QLabel>(fraJoins, QStringLiteral("lblJoins"));
     for (int i = 0; i < 2; ++i) {
+        // Not editable: only a table of the list can be chosen.
         cmbJoinTables[i] = make<QComboBox>(fraJoins, QStringLiteral("cmbJoinTables(%1)").arg(i));
-        cmbJoinTables[i]->setEditable(true);
         lstJoinFields[i] = make<QListWidget>(fraJoins, QStringLiteral("lstJoinFields(%1)").arg(i));
     }
     cmbJoinType = make<QComboBox>(fraJoins, QStringLiteral("cmbJoinType"));
-    cmbJoinType->setEditable(true);
     cmdlockTables = makeButton(fraJoins, QStringLiteral("cmdlockTables"));
     cmdAddJoin = makeButton(fraJoins, QStringLiteral("cmdAddJoin"));
     cmdResetJoins = makeButton(fraJoins, QStringLiteral("cmdResetJoins"));
@@ -264,6 +266,8 @@ void frmKel::buildBuildJoins()
     grid->addWidget(lstJoinFields[1], 4, 2);
     grid->addWidget(lblJoins, 5, 0, 1, 3);
     dgrJoins = makeGridPlace(fraJoins, QStringLiteral("dgrJoins"));
+    dgrJoinsGrid = new forms::DataGrid(dgrJoins);
+    dgrJoins->layout()->addWidget(dgrJoinsGrid);
     grid->addWidget(dgrJoins, 6, 0, 1, 3);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
@@ -536,7 +540,8 @@ void frmKel::bindWindow()
     bindList(lstJoinCompare, s.lstJoinCompare);
     bindControl(imgLock, s.imgLock);
     bindControl(imgUnlock, s.imgUnlock);
-    bindControl(dgrJoins, s.dgrJoins);
+    bindJoinGrid(dgrJoins, dgrJoinsGrid, fraJoins, s.dgrJoins);
+    bindPlacedList(lstJoinCompare, s.lstJoinCompare);
 
     // Select Fields
     bindFrame(fraFields, s.fraFields);
@@ -755,6 +760,12 @@ void frmKel::placeCentred(QWidget* centreOn)
 void frmKel::requestClose()
 {
     close();
+}
+
+void frmKel::giveFocus(const QString& controlName)
+{
+    if (QWidget* w = findChild<QWidget*>(controlName))
+        w->setFocus(Qt::OtherFocusReason);
 }
 
 void frmKel::dropModuleReference()

@@ -19,6 +19,7 @@ class QStatusBar;
 class QTabWidget;
 
 namespace forms {
+class DataGrid;
 class RichTextBox;
 }
 
@@ -83,6 +84,7 @@ public:
     QListWidget* lstJoinCompare = nullptr;
     QLabel *imgLock = nullptr, *imgUnlock = nullptr;
     QFrame* dgrJoins = nullptr;
+    forms::DataGrid* dgrJoinsGrid = nullptr;   // inside dgrJoins
 
     // Select Fields
     QGroupBox* fraFields = nullptr;
@@ -131,6 +133,7 @@ public:
     void requestClose() override;
     void dropModuleReference() override;
     QWidget* dialogOwner() override { return this; }
+    void giveFocus(const QString& controlName) override;
 
 signals:
     // The unload has run.

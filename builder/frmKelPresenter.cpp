@@ -107,6 +107,7 @@ void frmKelPresenter::wireHandlers()
     s.lstPymFieldFrom.onDblClick = [this] { lstPymFieldFrom_DblClick(); };
     s.lstPymFieldTo.onClick = [this] { lstPymFieldTo_Click(); };
     s.lstPymFieldTo.onDblClick = [this] { lstPymFieldTo_DblClick(); };
+    wireJoinHandlers();
 }
 
 std::unique_ptr<querymodel::FieldTypeProbe> frmKelPresenter::newFieldTypeProbe()
@@ -994,7 +995,3 @@ void frmKelPresenter::ClearJoinsIfAny()
 // ---------------------------------------------------------------- the later tabs' handlers
 
 void frmKelPresenter::cmdSQLView_Click() {}
-void frmKelPresenter::cmdlockTables_Click() {}
-void frmKelPresenter::SetJoinGridWidths() {}
-void frmKelPresenter::FillJoinFromTables() {}
-void frmKelPresenter::ClearJoins() {}

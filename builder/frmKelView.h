@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 // What the builder window's presenter needs of its window beyond the
@@ -16,4 +17,6 @@ public:
     virtual void dropModuleReference() {}
     // The window dialogs are shown over (nullptr headless).
     virtual QWidget* dialogOwner() { return nullptr; }
+    // Gives the focus to the control of that name (an enabled one).
+    virtual void giveFocus(const QString& controlName) { (void)controlName; }
 };

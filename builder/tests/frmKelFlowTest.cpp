@@ -394,7 +394,7 @@ TEST_F(Flow, TheUnloadUnbindsTheGridsBeforeTheirRecordsetsClose)
     QStringList order;
     const ado::RecordsetPtr results = k.rsQueryResults;
     const ado::RecordsetPtr joins = k.rsJoins;
-    for (GridSlotState* grid : {&s.dgrQueryResults, &s.dgrSQL, &s.dgrJoins})
+    for (GridSlotState* grid : std::initializer_list<GridSlotState*>{&s.dgrQueryResults, &s.dgrSQL, &s.dgrJoins})
         grid->setObserver([&order, grid, results, joins](const forms::StateChange&) {
             order << grid->name() + (results->state() == ado::adStateOpen ? " results open" : " results closed")
                          + (joins->state() == ado::adStateOpen ? ", joins open" : ", joins closed");
@@ -509,7 +509,7 @@ TEST_F(Flow, EachTabLeftDoesItsOwnWorkThenTheCommonTail)
         EXPECT_EQ(p->colRemoveTables->isEmpty(), c.left == 1);
         // The tail: no table selected, so Save and the Criteria frame go off.
         EXPECT_FALSE(s.cmdSaveQuery.enabled());
-        EXPECT_EQ(s.cmdlockTables.tag(), "1");   // unlocking is the joins tab's handler
+        EXPECT_EQ(s.cmdlockTables.tag(), "0");   // the tail unlocked the pair
         EXPECT_EQ(forms::BusyPointer::depth(), 0);
     }
 }
