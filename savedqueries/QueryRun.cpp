@@ -58,9 +58,7 @@ OutcomeText syntaxErrorText(const QString& description)
 
 void sortByPosition(ado::Recordset& rs, int column, bool descending)
 {
-    // Until the data layer sorts by position: the field's name in brackets.
-    const QString name = rs.field(column).name();
-    rs.setSort(QLatin1Char('[') + name + QStringLiteral("] ") + QLatin1String(descending ? "DESC" : "ASC"));
+    rs.setSort(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 } // namespace savedqueries
