@@ -1,6 +1,7 @@
 #include "builder/frmKel.h"
 
 #include "builder/GridSlotBinding.h"
+#include "builder/SortPictures.h"
 
 #include "platform/core/ErrorInfo.h"
 #include "platform/forms/ControlBinding.h"
@@ -98,10 +99,10 @@ QIcon picture(const QWidget* w, const QString& name)
         {QStringLiteral("view"), QStyle::SP_FileDialogListView},
         {QStringLiteral("search"), QStyle::SP_FileDialogContentsView},
         {QStringLiteral("commit"), QStyle::SP_DialogApplyButton},
-        {QStringLiteral("ascending"), QStyle::SP_ArrowUp},
-        {QStringLiteral("descending"), QStyle::SP_ArrowDown},
         {QStringLiteral("spreadsheet"), QStyle::SP_DialogSaveButton},
     };
+    if (name == QLatin1String("ascending") || name == QLatin1String("descending"))
+        return sortPicture(name == QLatin1String("descending"));
     const auto it = pictures.constFind(name);
     return it == pictures.cend() ? QIcon() : w->style()->standardIcon(*it);
 }
