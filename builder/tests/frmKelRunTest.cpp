@@ -442,3 +442,38 @@ TEST_F(Run, TheSplitButtonsFollowTheSplitsUpToTheGridsLimit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Run, TheResizeKeepsExportOnlyForOpenResultsWithRowsAndTheUnloadLetsThemGo)
+{
+    open(kSample, {QStringLiteral("[Categories]")});
+    struct Case {
+        const char* sql;
+        bool exportOn;
+    };
+    const Case cases[] = {
+        {"SELECT CategoryName FROM Categories", true},
+        {"SELECT CategoryName FROM Categories WHERE CategoryID < 0", false},
+        {"SELECT Nothing FROM Nowhere", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        statement(QString::fromLatin1(c.sql));
+        presenter->cmdRunQuery_Click();
+        s().cmdExcel.setEnabled(true);
+        presenter->Form_Resize();
+        EXPECT_EQ(s().cmdExcel.enabled(), c.exportOn);
+    }
+
+    statement(QStringLiteral("SELECT CategoryName FROM Categories"));
+    presenter->cmdRunQuery_Click();
+    const ado::RecordsetPtr results = kel().rsQueryResults;
+    presenter->Form_Unload();
+    EXPECT_FALSE(kel().rsQueryResults);
+    EXPECT_EQ(results->state(), ado::adStateClosed);
+    EXPECT_EQ(s().dgrQueryResults.dataSource(), nullptr);
+    EXPECT_EQ(kel().sCurrentSQL, "");
+}
+
+} // namespace
