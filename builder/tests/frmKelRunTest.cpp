@@ -477,3 +477,26 @@ TEST_F(Run, TheResizeKeepsExportOnlyForOpenResultsWithRowsAndTheUnloadLetsThemGo
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Run, AStatementPastItsCommandTimeoutIsAnErrorOutcomeAndTheNextRunWorks)
+{
+    open(kSample, {QStringLiteral("[Categories]")});
+    kel().oActiveConnection->setCommandTimeout(1);
+    statement(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT COUNT(*) FROM c"));
+    presenter->cmdRunQuery_Click();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_NE(events[0].number, 0);
+    EXPECT_EQ(s().txtSQLErrors.text(), "SQL Syntax Error :" + kLineBreak + events[0].error);
+    EXPECT_EQ(s().dgrQueryResults.dataSource(), nullptr);
+    EXPECT_FALSE(s().cmdAsc.enabled());
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    statement(QStringLiteral("SELECT CategoryName FROM Categories"));
+    presenter->cmdRunQuery_Click();
+    EXPECT_EQ(s().txtSQLErrors.text(), "Query Successful ... " + kLineBreak + "8 Records Returned");
+    EXPECT_EQ(events.last().number, 0);
+}
+
+} // namespace
