@@ -107,7 +107,9 @@ void frmKelPresenter::wireHandlers()
     s.lstPymFieldFrom.onDblClick = [this] { lstPymFieldFrom_DblClick(); };
     s.lstPymFieldTo.onClick = [this] { lstPymFieldTo_Click(); };
     s.lstPymFieldTo.onDblClick = [this] { lstPymFieldTo_DblClick(); };
+
     wireJoinHandlers();
+    wireResultsHandlers();
 }
 
 std::unique_ptr<querymodel::FieldTypeProbe> frmKelPresenter::newFieldTypeProbe()
