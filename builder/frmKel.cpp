@@ -276,8 +276,9 @@ void frmKel::buildBuildJoins()
     grid->setRowStretch(4, 1);
     grid->setRowStretch(6, 1);
 
-    // Shown over the Compare column of the joins grid, outside any layout.
-    lstJoinCompare = make<QListWidget>(fraJoins, QStringLiteral("lstJoinCompare"));
+    // Shown over the Compare column of the joins grid, outside any layout,
+    // on the tab page so that the frame's edge does not cut it.
+    lstJoinCompare = make<QListWidget>(page, QStringLiteral("lstJoinCompare"));
     lstJoinCompare->resize(forms::Twips::toPixelsX(this, 700), forms::Twips::toPixelsY(this, 1300));
     lstJoinCompare->raise();
 }
@@ -544,7 +545,7 @@ void frmKel::bindWindow()
     bindList(lstJoinCompare, s.lstJoinCompare);
     bindControl(imgLock, s.imgLock);
     bindControl(imgUnlock, s.imgUnlock);
-    bindJoinGrid(dgrJoins, dgrJoinsGrid, fraJoins, s.dgrJoins);
+    bindJoinGrid(dgrJoins, dgrJoinsGrid, tabPage[1], s.dgrJoins);
     bindPlacedList(lstJoinCompare, s.lstJoinCompare);
 
     // Select Fields

@@ -181,7 +181,7 @@ TEST_F(JoinsWidgets, TheGridShowsTheJoinWithItsWidthsAndTheCompareListUnderTheCe
     pressCompareButton(w);
     ASSERT_TRUE(list->isVisible());
     const QRect cell = grid->cellRect(grid->currentRow(), 4);
-    const QPoint origin = grid->mapTo(w->fraJoins, QPoint(0, 0));
+    const QPoint origin = grid->mapTo(w->tabPage[1], QPoint(0, 0));
     EXPECT_NEAR(list->x(), origin.x() + cell.left(), 1);
     EXPECT_NEAR(list->y(), origin.y() + cell.top() + grid->rowHeight(), 1);
     EXPECT_NEAR(list->width(), cell.width(), 1);
