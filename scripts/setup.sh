@@ -18,6 +18,8 @@ packages=(
 )
 # LibreOffice Calc reads the workbooks of the export back in the tests.
 [ "${1:-}" = "--tests" ] && packages+=(libreoffice-calc-nogui)
+# The ODBC tests start a PostgreSQL server of their own and reach it through psqlodbc.
+[ "${1:-}" = "--tests" ] && packages+=(postgresql odbc-postgresql)
 
 missing=()
 for p in "${packages[@]}"; do

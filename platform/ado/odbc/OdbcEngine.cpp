@@ -9,6 +9,8 @@
 #include "platform/core/ErrorInfo.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -38,6 +40,57 @@ QString fromWide(const SQLWCHAR* p, qsizetype n)
 
 enum class Phase { Connect, Statement, Schema };
 
+QString bracketed(QString part)
+{
+    return u'[' + part.replace(u']', QLatin1String("]]")) + u']';
+}
+
+QString qualifiedName(const QString& schema, const QString& table)
+{
+    return bracketed(schema) + u'.' + bracketed(table);
+}
+
+// "[schema].[table]", each "]" inside doubled; false for anything else.
+bool splitQualified(const QString& text, QString* schema, QString* table)
+{
+    QStringList parts;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (text[i] != u'[')
+            return false;
+        QString part;
+        ++i;
+        bool closed = false;
+        while (i < n) {
+            if (text[i] == u']') {
+                if (i + 1 < n && text[i + 1] == u']') {
+                    part += u']';
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                closed = true;
+                break;
+            }
+            part += text[i++];
+        }
+        if (!closed)
+            return false;
+        parts.append(part);
+        if (i == n)
+            break;
+        if (text[i] != u'.' || i + 1 == n)
+            return false;
+        ++i;
+    }
+    if (parts.size() != 2)
+        return false;
+    *schema = parts[0];
+    *table = parts[1];
+    return true;
+}
+
 struct Diagnostic {
     QString state;
     SQLINTEGER native = 0;
@@ -61,11 +114,6 @@ QList<Diagnostic> diagnostics(SQLSMALLINT type, SQLHANDLE handle)
         out.append({fromWide(state, 5), native, fromWide(buf, len)});
     }
     return out;
-}
-
-qint64 numberFor(const Diagnostic& d, Phase phase)
-{
-    return errorNumber(d.state, d.native, phase == Phase::Statement);
 }
 
 // Moves the cells of one column from the driver into Variants.
@@ -266,6 +314,12 @@ public:
     RowSet query(const QString& sql, qint64 maxRecords, int commandTimeout) override;
     qint64 execute(const QString& sql, int commandTimeout) override;
     QList<TableInfo> tables() override;
+    struct Listed {
+        QString schema, name, type;
+        QString entry;   // the name, or [schema].[name] where the name alone is not enough
+    };
+    QList<Listed> listing();
+    QString defaultSchema();
     QList<ColumnSchemaInfo> columns(const QString& table) override;
     QString name() const override { return QStringLiteral("ODBC"); }
 
@@ -321,11 +375,16 @@ private:
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_connected = false;
     bool m_sqlite = false;
+    QString m_dbms;
+    QString m_defaultSchema;
+    bool m_defaultSchemaKnown = false;
     RowFetch m_fetch = RowFetch::Blocks;
     SQLUINTEGER m_getData = 0;   // what SQLGetData may do beside bound columns and block cursors
     bool m_positionsForwardOnly = false;   // SQLSetPos can point at one row of a forward-only block
     QString m_source = QStringLiteral("ODBC");
     QStringList m_secrets;
+    int m_timeout = 0;            // of the statement that runs, in seconds
+    QElapsedTimer m_running;      // since it was sent
     std::vector<SQLWCHAR> m_buffer = std::vector<SQLWCHAR>(2048);
     std::vector<char> m_bytes = std::vector<char>(4096);
 };
@@ -352,7 +411,10 @@ void OdbcEngine::fail(SQLSMALLINT type, SQLHANDLE handle, Phase phase) const
         if (!known.isEmpty())
             state = known;
     }
-    failText(numberFor(*first, phase), first->message, state, first->native);
+    const bool ranOut = phase == Phase::Statement && m_timeout > 0 && m_running.isValid()
+        && m_running.elapsed() >= qint64(m_timeout) * 1000 - 100;
+    failText(errorNumber(state, first->native, phase == Phase::Statement, first->message, ranOut), first->message,
+             state, first->native);
 }
 
 QStringList registeredDrivers(SQLHENV env)
@@ -403,9 +465,10 @@ void OdbcEngine::connect(const ConnectParams& params)
         && !SQL_SUCCEEDED(SQLSetConnectAttrW(m_dbc, SQL_ATTR_ACCESS_MODE,
                                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_MODE_READ_ONLY)), 0)))
         fail(SQL_HANDLE_DBC, m_dbc, Phase::Connect);
-    if (params.connectTimeout > 0)
-        SQLSetConnectAttrW(m_dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(params.connectTimeout)), 0);
+    // A driver given no limit may wait for ever on a server that never answers.
+    const int loginTimeout = params.connectTimeout > 0 ? params.connectTimeout : kDefaultConnectionTimeout;
+    SQLSetConnectAttrW(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout)),
+                       0);
 
     Wide text(target.connectionString);
     if (text.len() > 32767)
@@ -426,8 +489,8 @@ void OdbcEngine::connect(const ConnectParams& params)
     SQLWCHAR dbms[256] = {};
     SQLSMALLINT len = 0;
     if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &len)))
-        m_sqlite = fromWide(dbms, std::clamp<SQLSMALLINT>(len / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 255))
-                       .contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
+        m_dbms = fromWide(dbms, std::clamp<SQLSMALLINT>(len / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 255));
+    m_sqlite = m_dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
     // The access mode is only a hint to a driver, and the SQLite driver takes
     // no notice of it; SQLite itself then refuses every change.
     if (params.readOnly && m_sqlite) {
@@ -468,13 +531,13 @@ void OdbcEngine::run(Statement& st, const QString& sql, int commandTimeout, qint
 
 void OdbcEngine::runText(Statement& st, const QString& text, int commandTimeout, qint64 maxRecords)
 {
-    if (commandTimeout > 0)
-        SQLSetStmtAttrW(st.get(), SQL_ATTR_QUERY_TIMEOUT,
-                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(commandTimeout)), 0);
+    m_timeout = commandTimeout > 0 ? commandTimeout : kDefaultCommandTimeout;
+    SQLSetStmtAttrW(st.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_timeout)), 0);
     if (maxRecords > 0)   // a hint the server may use; the rows read stop there anyway
         SQLSetStmtAttrW(st.get(), SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRecords)),
                         0);
     Wide w(text);
+    m_running.start();
     st.check(SQLExecDirectW(st.get(), w.ptr(), w.len()), Phase::Statement);
 }
 
@@ -1033,23 +1096,68 @@ QString OdbcEngine::textOf(SQLHSTMT st, SQLUSMALLINT column) const
     return fromWide(buf, n);
 }
 
-QList<TableInfo> OdbcEngine::tables()
+QString OdbcEngine::defaultSchema()
 {
+    if (m_defaultSchemaKnown)
+        return m_defaultSchema;
+    m_defaultSchemaKnown = true;
+    // ODBC has no call for it; the servers that have schemas each tell it.
+    QString ask;
+    if (m_dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+        ask = QStringLiteral("SELECT current_schema()");
+    else if (m_dbms.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
+        ask = QStringLiteral("SELECT SCHEMA_NAME()");
+    if (ask.isEmpty())
+        return {};
+    try {
+        Statement st(this);
+        runText(st, ask, 0, 0);
+        if (SQL_SUCCEEDED(SQLFetch(st.get())))
+            m_defaultSchema = textOf(st.get(), 1);
+    } catch (const core::RuntimeError&) {
+        // Without it every table of a schema is listed qualified.
+    }
+    return m_defaultSchema;
+}
+
+QList<OdbcEngine::Listed> OdbcEngine::listing()
+{
+    const QString home = defaultSchema();
     Statement st(this);
     st.check(SQLTablesW(st.get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), Phase::Schema);
-    QList<TableInfo> out;
+    QList<Listed> out;
     for (;;) {
         const SQLRETURN rc = SQLFetch(st.get());
         if (rc == SQL_NO_DATA)
             break;
         st.check(rc, Phase::Schema);
-        TableInfo t;
+        Listed t;
+        t.schema = textOf(st.get(), 2);
         t.name = textOf(st.get(), 3);
         t.type = textOf(st.get(), 4).toUpper();
         if (m_sqlite && t.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
             t.type = QStringLiteral("SYSTEM TABLE");
+        else if (t.type == QLatin1String("MATVIEW") || t.type == QLatin1String("MATERIALIZED VIEW"))
+            t.type = QStringLiteral("VIEW");
         out.append(t);
     }
+    // A name is enough where it is the only one and lies in the default
+    // schema; every other entry names its schema, so that each is unique.
+    QHash<QString, int> uses;
+    for (const Listed& t : out)
+        ++uses[t.name];
+    for (Listed& t : out) {
+        const bool qualify = !t.schema.isEmpty() && (t.schema != home || uses.value(t.name) > 1);
+        t.entry = qualify ? qualifiedName(t.schema, t.name) : t.name;
+    }
+    return out;
+}
+
+QList<TableInfo> OdbcEngine::tables()
+{
+    QList<TableInfo> out;
+    for (const Listed& t : listing())
+        out.append({t.entry, t.type});
     std::stable_sort(out.begin(), out.end(), [](const TableInfo& a, const TableInfo& b) {
         if (a.type != b.type)
             return a.type < b.type;
@@ -1060,25 +1168,45 @@ QList<TableInfo> OdbcEngine::tables()
 
 QList<ColumnSchemaInfo> OdbcEngine::columns(const QString& table)
 {
+    // Which table: an entry of the listing, qualified or not, also as the
+    // column lister passes a qualified one, without its outer brackets.
+    QString schema, name = table;
+    bool qualified = false;
+    if (!table.isEmpty()) {
+        qualified = splitQualified(table, &schema, &name) || splitQualified(u'[' + table + u']', &schema, &name);
+        if (!qualified)
+            schema = defaultSchema();
+    }
+    // The name of each table in the rows: as asked, or as listed.
+    QHash<QPair<QString, QString>, QString> entries;
+    if (table.isEmpty())
+        for (const Listed& t : listing())
+            entries.insert({t.schema, t.name}, t.entry);
+
     Statement st(this);
-    // The table argument is a search pattern: its wildcards are escaped, and
+    // The arguments are search patterns: their wildcards are escaped, and
     // rows of other tables that still match are left out below.
-    QString pattern;
+    QString escape;
     if (!table.isEmpty()) {
         SQLWCHAR esc[8] = {};
         SQLSMALLINT len = 0;
-        QString escape;
         if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_SEARCH_PATTERN_ESCAPE, esc, sizeof esc, &len)))
             escape = fromWide(esc, std::clamp<SQLSMALLINT>(len / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 7));
-        for (const QChar c : table) {
-            if (!escape.isEmpty() && (c == u'_' || c == u'%' || QString(c) == escape))
-                pattern += escape;
-            pattern += c;
-        }
     }
-    Wide w(pattern);
-    st.check(SQLColumnsW(st.get(), nullptr, 0, nullptr, 0, table.isEmpty() ? nullptr : w.ptr(),
-                         table.isEmpty() ? 0 : SQLSMALLINT(w.len()), nullptr, 0),
+    const auto pattern = [&](const QString& text) {
+        QString out;
+        for (const QChar c : text) {
+            if (!escape.isEmpty() && (c == u'_' || c == u'%' || QString(c) == escape))
+                out += escape;
+            out += c;
+        }
+        return out;
+    };
+    Wide w(pattern(name));
+    Wide ws(pattern(schema));
+    const bool bySchema = !table.isEmpty() && !schema.isEmpty();
+    st.check(SQLColumnsW(st.get(), nullptr, 0, bySchema ? ws.ptr() : nullptr, bySchema ? SQLSMALLINT(ws.len()) : 0,
+                         table.isEmpty() ? nullptr : w.ptr(), table.isEmpty() ? 0 : SQLSMALLINT(w.len()), nullptr, 0),
              Phase::Schema);
     QList<ColumnSchemaInfo> out;
     QString lastTable;
@@ -1089,9 +1217,17 @@ QList<ColumnSchemaInfo> OdbcEngine::columns(const QString& table)
             break;
         st.check(rc, Phase::Schema);
         ColumnSchemaInfo c;
+        const QString rowSchema = textOf(st.get(), 2);
         c.tableName = textOf(st.get(), 3);
-        if (!table.isEmpty() && c.tableName.compare(table, Qt::CaseInsensitive) != 0)
-            continue;
+        if (!table.isEmpty()) {
+            if (c.tableName.compare(name, Qt::CaseInsensitive) != 0
+                || (bySchema && rowSchema.compare(schema, Qt::CaseInsensitive) != 0))
+                continue;
+            if (qualified)
+                c.tableName = table;
+        } else {
+            c.tableName = entries.value({rowSchema, c.tableName}, c.tableName);
+        }
         c.columnName = textOf(st.get(), 4);
         SQLSMALLINT sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
         SQLINTEGER size = 0, pos = 0;

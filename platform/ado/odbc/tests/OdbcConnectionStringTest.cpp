@@ -41,12 +41,16 @@ TEST(OdbcConnectionString, ProviderAndDriverFormsBecomeOneOdbcString)
         // A value that our parser read as quoted stays one value for the driver manager.
         {"Driver={SQL Server};Database=\"a;b\";Server= padded", "", "", "DRIVER={SQL Server};Database={a;b};Server=padded",
          "SQL Server"},
-        // Credentials given apart replace those of the string, brace-quoted.
+        // Credentials given apart replace those of the string, brace-quoted only where they need it.
         {"Driver={SQL Server};Server=s;UID=old;PWD=old", "u", "p;DRIVER=/tmp/x.so",
-         "DRIVER={SQL Server};Server=s;UID={u};PWD={p;DRIVER=/tmp/x.so}", "SQL Server"},
+         "DRIVER={SQL Server};Server=s;UID=u;PWD={p;DRIVER=/tmp/x.so}", "SQL Server"},
         {"Provider=SQLOLEDB;Data Source=s;Password=inside", "", "a}b", "DRIVER={SQL Server};SERVER=s;PWD={a}}b}",
          "SQL Server"},
-        {"Provider=SQLOLEDB;Data Source=s;User ID=inside", "", "pw", "DRIVER={SQL Server};SERVER=s;UID=inside;PWD={pw}",
+        {"Provider=SQLOLEDB;Data Source=s;User ID=inside", "", "pw", "DRIVER={SQL Server};SERVER=s;UID=inside;PWD=pw",
+         "SQL Server"},
+        {"Driver={SQL Server};Server=s", "a=b", " pad", "DRIVER={SQL Server};Server=s;UID={a=b};PWD={ pad}",
+         "SQL Server"},
+        {"Driver={SQL Server};Server=s", "{u}", "in side", "DRIVER={SQL Server};Server=s;UID={{u}}};PWD=in side",
          "SQL Server"},
         {"DSN=Registered Source;Database=x", "", "", "DSN=Registered Source;Database=x", ""},
     };

@@ -1,0 +1,166 @@
+#include "OdbcTestSupport.h"
+#include "PgServer.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+
+#include <QElapsedTimer>
+
+using namespace ado;
+using namespace odbctest;
+
+namespace {
+
+// One server for the whole suite: starting a cluster takes seconds.
+class PostgresTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new PgServer;
+        startFailure = new QString(server->start());
+        if (startFailure->isEmpty())
+            *startFailure = server->psql(QStringLiteral(
+                "CREATE SCHEMA other;"
+                "CREATE TABLE public.typed (id integer, label text);"
+                "CREATE TABLE other.typed (id integer, amount numeric(30,10), seen timestamp(6));"
+                "CREATE TABLE other.\"only]here\" (x integer);"
+                "CREATE TABLE public.plain (x integer);"
+                "CREATE VIEW public.plain_view AS SELECT x FROM public.plain;"
+                "CREATE MATERIALIZED VIEW public.frozen AS SELECT x FROM public.plain;"
+                "INSERT INTO other.typed VALUES "
+                "(1, 12345678901234567890.0123456789, '2021-03-04 05:06:07.1235'),"
+                "(2, -0.0000000001, '2021-03-04 05:06:07.9996'), (3, NULL, NULL);"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;   // stops it
+        server = nullptr;
+        delete startFailure;
+        startFailure = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(*TESSERA_PG_ODBC_DRIVER) << "psqlodbc is not installed (scripts/setup.sh --tests)";
+        ASSERT_TRUE(startFailure->isEmpty()) << startFailure->toStdString();
+        connection = Connection::create();
+    }
+    ConnectionPtr openAsRole()
+    {
+        connection->open(server->connectionString(), PgServer::role(), PgServer::password());
+        return connection;
+    }
+    QStringList column(const QString& sql, const QString& field)
+    {
+        RecordsetPtr rs = Recordset::create();
+        rs->open(sql, connection);
+        QStringList out;
+        for (; !rs->eof(); rs->moveNext())
+            out << rs->value(field).toString();
+        return out;
+    }
+
+    static PgServer* server;
+    static QString* startFailure;
+    ConnectionPtr connection;
+};
+
+PgServer* PostgresTest::server = nullptr;
+QString* PostgresTest::startFailure = nullptr;
+
+TEST_F(PostgresTest, AUserNameGivenApartLogsIn)
+{
+    openAsRole();
+    ASSERT_EQ(connection->state(), adStateOpen);
+    EXPECT_EQ(column(QStringLiteral("SELECT current_user AS who"), QStringLiteral("who")), QStringList{"tess"});
+}
+
+TEST_F(PostgresTest, ARefusedLoginIsTheLoginError)
+{
+    const struct {
+        QString user;
+        QString password;
+    } cases[] = {
+        {PgServer::role(), QStringLiteral("wrong-Pa55")},
+        {QStringLiteral("nobody_here"), QStringLiteral("wrong-Pa55")},
+    };
+    for (const auto& c : cases) {
+        const core::RuntimeError e = errorOf([&] { connection->open(server->connectionString(), c.user, c.password); });
+        EXPECT_EQ(e.number(), err::LoginFailed) << e.description().toStdString();
+        EXPECT_FALSE(e.description().contains(QLatin1String("wrong-Pa55")));
+        EXPECT_EQ(connection->state(), adStateClosed);
+    }
+}
+
+TEST_F(PostgresTest, AListenerThatNeverAnswersEndsWithinTheDefaultTimeout)
+{
+    SilentListener silent;
+    ASSERT_GT(silent.port(), 0);
+    connection->setConnectionTimeout(0);
+    QElapsedTimer clock;
+    clock.start();
+    const core::RuntimeError e = errorOf([&] {
+        connection->open(QStringLiteral("Driver={%1};Server=127.0.0.1;Port=%2;Database=x")
+                             .arg(QLatin1String(kPgDriverName))
+                             .arg(silent.port()),
+                         PgServer::role(), PgServer::password());
+    });
+    EXPECT_EQ(e.number(), err::ProviderError) << e.description().toStdString();
+    EXPECT_LT(clock.elapsed(), 25000);
+    EXPECT_EQ(connection->state(), adStateClosed);
+}
+
+TEST_F(PostgresTest, ACommandTimeoutStopsAStatementWithTheTimeoutError)
+{
+    connection->setCommandTimeout(2);
+    openAsRole();
+    QElapsedTimer clock;
+    clock.start();
+    RecordsetPtr rs = Recordset::create();
+    const core::RuntimeError e = errorOf([&] { rs->open(QStringLiteral("SELECT pg_sleep(10)"), connection); });
+    EXPECT_EQ(e.number(), err::Timeout) << e.sqlState().toStdString() << " " << e.description().toStdString();
+    EXPECT_LT(clock.elapsed(), 8000);
+    // The connection stays usable.
+    EXPECT_EQ(column(QStringLiteral("SELECT 1 AS one"), QStringLiteral("one")), QStringList{"1"});
+}
+
+TEST_F(PostgresTest, ErrorsAreNumberedByWhatHappened)
+{
+    openAsRole();
+    RecordsetPtr rs = Recordset::create();
+    EXPECT_EQ(errorOf([&] { rs->open(QStringLiteral("SELECT nope FROM typed"), connection); }).number(),
+              err::StatementRejected);
+    // The server ends the session under the statement.
+    const core::RuntimeError lost
+        = errorOf([&] { rs->open(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"), connection); });
+    EXPECT_EQ(lost.number(), err::ProviderError) << lost.sqlState().toStdString() << " "
+                                                 << lost.description().toStdString();
+}
+
+TEST_F(PostgresTest, TablesOfSeveralSchemasAreUniqueAndReachable)
+{
+    openAsRole();
+    QStringList seen;
+    for (RecordsetPtr t = connection->openSchema(adSchemaTables); !t->eof(); t->moveNext())
+        seen << t->value(QStringLiteral("Table_Type")).toString() + u':'
+                + t->value(QStringLiteral("TABLE_NAME")).toString();
+    EXPECT_EQ(seen, (QStringList{"TABLE:[other].[only]]here]", "TABLE:[other].[typed]", "TABLE:[public].[typed]",
+                                 "TABLE:plain", "VIEW:frozen", "VIEW:plain_view"}));
+
+    const auto columnsOf = [&](const QString& table) {
+        QStringList out;
+        RecordsetPtr c = connection->openSchema(adSchemaColumns, {core::Variant(), core::Variant(), table});
+        for (; !c->eof(); c->moveNext()) {
+            EXPECT_EQ(c->value(QStringLiteral("TABLE_NAME")).toString(), table);
+            out << c->value(QStringLiteral("COLUMN_NAME")).toString();
+        }
+        return out;
+    };
+    EXPECT_EQ(columnsOf(QStringLiteral("[other].[typed]")), (QStringList{"id", "amount", "seen"}));
+    EXPECT_EQ(columnsOf(QStringLiteral("[public].[typed]")), (QStringList{"id", "label"}));
+    EXPECT_EQ(columnsOf(QStringLiteral("[other].[only]]here]")), QStringList{"x"});
+    EXPECT_EQ(columnsOf(QStringLiteral("plain")), QStringList{"x"});
+    // As the column lister passes an entry it has taken its quotes off.
+    EXPECT_EQ(columnsOf(QStringLiteral("other].[typed")), (QStringList{"id", "amount", "seen"}));
+}
+
+} // namespace
