@@ -301,6 +301,10 @@ public:
     explicit OdbcEngine(RowFetch fetch) : m_fetch(fetch) {}
     ~OdbcEngine() override
     {
+        if (m_blockDbc) {
+            SQLDisconnect(m_blockDbc);
+            SQLFreeHandle(SQL_HANDLE_DBC, m_blockDbc);
+        }
         if (m_connected)
             SQLDisconnect(m_dbc);
         if (m_dbc)
@@ -326,10 +330,11 @@ public:
 private:
     class Statement {
     public:
-        explicit Statement(OdbcEngine* e) : m_engine(e)
+        explicit Statement(OdbcEngine* e) : Statement(e, e->m_dbc) {}
+        Statement(OdbcEngine* e, SQLHDBC dbc) : m_engine(e)
         {
-            if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, e->m_dbc, &m_stmt)))
-                e->fail(SQL_HANDLE_DBC, e->m_dbc, Phase::Statement);
+            if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt)))
+                e->fail(SQL_HANDLE_DBC, dbc, Phase::Statement);
         }
         ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
         Statement(const Statement&) = delete;
@@ -371,8 +376,19 @@ private:
     QString textOf(SQLHSTMT st, SQLUSMALLINT column) const;
     bool bytesAt(SQLHSTMT st, SQLUSMALLINT column, const char** data, qsizetype* size);
 
+    SQLHDBC blockFetchConnection();
+
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
+    // A driver that reads a whole result at execute unless its connection is
+    // told otherwise: the option that tells it, and a second connection made
+    // with it on the first statement with a limit on its rows.
+    QString m_blockFetchOption;
+    QString m_connectionString;
+    bool m_readOnly = false;
+    int m_loginTimeout = 0;
+    SQLHDBC m_blockDbc = SQL_NULL_HDBC;
+    bool m_blockDbcTried = false;
     bool m_connected = false;
     bool m_sqlite = false;
     QString m_dbms;
@@ -479,6 +495,17 @@ void OdbcEngine::connect(const ConnectParams& params)
     if (!SQL_SUCCEEDED(rc))
         fail(SQL_HANDLE_DBC, m_dbc, Phase::Connect);
     m_connected = true;
+    m_connectionString = target.connectionString;
+    m_readOnly = params.readOnly;
+    m_loginTimeout = loginTimeout;
+    {
+        SQLWCHAR driver[256] = {};
+        SQLSMALLINT driverLen = 0;
+        if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_DRIVER_NAME, driver, sizeof driver, &driverLen))
+            && fromWide(driver, std::clamp<SQLSMALLINT>(driverLen / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 255))
+                   .contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive))
+            m_blockFetchOption = QStringLiteral("UseDeclareFetch=1;Fetch=256");
+    }
     if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_GETDATA_EXTENSIONS, &m_getData, sizeof m_getData, nullptr)))
         m_getData = 0;
     SQLUINTEGER forward = 0;
@@ -1072,7 +1099,7 @@ RowSet OdbcEngine::query(const QString& sql, qint64 maxRecords, int commandTimeo
             return none;
         }
     }
-    Statement st(this);
+    Statement st(this, maxRecords > 0 ? blockFetchConnection() : m_dbc);
     // The SQLite driver copies the whole result at the start whatever the
     // cursor; scrolling through that copy is how a cell too long for its
     // bound buffer is read again.
@@ -1082,6 +1109,32 @@ RowSet OdbcEngine::query(const QString& sql, qint64 maxRecords, int commandTimeo
     RowSet out;
     readRows(st, &out, maxRecords);
     return out;
+}
+
+SQLHDBC OdbcEngine::blockFetchConnection()
+{
+    if (m_blockFetchOption.isEmpty())
+        return m_dbc;
+    if (m_blockDbcTried)
+        return m_blockDbc ? m_blockDbc : m_dbc;
+    m_blockDbcTried = true;
+    // Where the second connection cannot be made, the first one serves.
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &dbc)))
+        return m_dbc;
+    if (m_readOnly)
+        SQLSetConnectAttrW(dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_MODE_READ_ONLY)),
+                           0);
+    SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_loginTimeout)), 0);
+    Wide text(m_blockFetchOption + u';' + m_connectionString);
+    SQLSMALLINT outLen = 0;
+    if (!SQL_SUCCEEDED(SQLDriverConnectW(dbc, nullptr, text.ptr(), SQLSMALLINT(text.len()), nullptr, 0, &outLen,
+                                         SQL_DRIVER_NOPROMPT))) {
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        return m_dbc;
+    }
+    m_blockDbc = dbc;
+    return m_blockDbc;
 }
 
 qint64 OdbcEngine::execute(const QString& sql, int commandTimeout)
