@@ -6,6 +6,7 @@
 #include "platform/ado/EngineValues_p.h"
 #include "platform/ado/jet/JetSql.h"
 #include "platform/ado/jet/SqliteStatements.h"
+#include "platform/core/Decimal.h"
 #include "platform/core/ErrorInfo.h"
 
 #include <QDateTime>
@@ -117,7 +118,7 @@ QList<Diagnostic> diagnostics(SQLSMALLINT type, SQLHANDLE handle)
 }
 
 // Moves the cells of one column from the driver into Variants.
-enum class Conv : unsigned char { Integer, Double, Boolean, Date, Time, Text, Binary };
+enum class Conv : unsigned char { Integer, Double, Boolean, Date, Time, Text, Binary, Decimal };
 
 Conv convFor(DataType t)
 {
@@ -221,10 +222,23 @@ void numericPrecision(ColumnSchemaInfo& c, int size, int digits, const QString& 
     c.scale = digits;
 }
 
+// The platform's dates hold milliseconds: the driver's nanoseconds are
+// rounded to them, into the next second (or day) where they carry.
 core::Variant timestampValue(const SQL_TIMESTAMP_STRUCT& v)
 {
-    return QDateTime(QDate(v.year, v.month, v.day), QTime(v.hour, v.minute, v.second, int(v.fraction / 1000000)),
-                     Qt::UTC);
+    const int ms = int((v.fraction + 500000) / 1000000);
+    const QDateTime whole(QDate(v.year, v.month, v.day), QTime(v.hour, v.minute, v.second), Qt::UTC);
+    return ms ? whole.addMSecs(ms) : whole;
+}
+
+// A numeric value as the driver writes it: exact as a Decimal where it fits
+// one, else as its text, which a double would not keep either.
+core::Variant decimalValue(QStringView text)
+{
+    core::Decimal d;
+    if (core::Decimal::fromString(text, &d))
+        return d;
+    return text.toString();
 }
 
 core::Variant timeValue(const SQL_TIME_STRUCT& v)
@@ -668,7 +682,10 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
                 c.type = sqliteDeclared(
                     fromWide(declared, std::clamp<SQLSMALLINT>(len / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 127)), c.type);
         }
-        const Conv conv = convFor(c.type);
+        Conv conv = convFor(c.type);
+        // SQLite keeps no exact decimals; other databases' are read as text.
+        if (!m_sqlite && (c.type == adNumeric || c.type == adDecimal))
+            conv = Conv::Decimal;
         c.definedSize = conv == Conv::Text || conv == Conv::Binary ? qint64(size) : detail::octetsOf(c.type);
         c.attributes = nullable == SQL_NO_NULLS ? 0 : adFldIsNullable | adFldMayBeNull;
         if (c.type == adLongVarWChar || c.type == adLongVarChar || c.type == adLongVarBinary)
@@ -757,6 +774,12 @@ core::Variant OdbcEngine::cellAt(SQLHSTMT st, SQLUSMALLINT i, Conv conv)
         bool isNull = false;
         QString t = textAt(st, i, &isNull);
         out = isNull ? core::Variant::null() : core::Variant(t);
+        break;
+    }
+    case Conv::Decimal: {
+        const char* p = nullptr;
+        qsizetype len = 0;
+        out = bytesAt(st, i, &p, &len) ? decimalValue(QString::fromLatin1(p, len)) : core::Variant::null();
         break;
     }
     case Conv::Binary: {
@@ -856,6 +879,9 @@ void OdbcEngine::storeBound(RowTable::Writer& row, int column, const Binding& b,
         else
             row.setText(column, QStringView(reinterpret_cast<const char16_t*>(p), qsizetype(ind) / qsizetype(sizeof(SQLWCHAR))));
         return;
+    case Conv::Decimal:
+        row.set(column, decimalValue(QString::fromLatin1(p, qsizetype(ind))));
+        return;
     case Conv::Binary:
         // An empty value is the null array, as from SQLGetData.
         row.set(column, core::Variant(QVariant(ind > 0 ? QByteArray(p, qsizetype(ind)) : QByteArray())));
@@ -926,6 +952,12 @@ bool OdbcEngine::readBlocks(Statement& st, const std::vector<Conv>& convs, const
                 b.cType = SQL_C_WCHAR;
                 b.width = roundUp((size > 0 ? std::min<qint64>(size, 2000) + 1 : 256) * qint64(sizeof(SQLWCHAR)));
                 b.room = b.width - SQLLEN(sizeof(SQLWCHAR));
+                break;
+            case Conv::Decimal:
+                // Digits, sign and point; a longer value is read again.
+                b.cType = SQL_C_CHAR;
+                b.width = roundUp(std::clamp<qint64>(size + 3, 48, 512));
+                b.room = b.width - 1;
                 break;
             case Conv::Binary:
                 b.cType = SQL_C_BINARY;

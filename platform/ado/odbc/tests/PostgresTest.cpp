@@ -3,6 +3,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/odbc/OdbcEngine.h"
 
 #include <QElapsedTimer>
 
@@ -29,7 +30,8 @@ protected:
                 "CREATE MATERIALIZED VIEW public.frozen AS SELECT x FROM public.plain;"
                 "INSERT INTO other.typed VALUES "
                 "(1, 12345678901234567890.0123456789, '2021-03-04 05:06:07.1235'),"
-                "(2, -0.0000000001, '2021-03-04 05:06:07.9996'), (3, NULL, NULL);"));
+                "(2, -0.0000000001, '2021-03-04 05:06:07.9996'), (3, NULL, NULL),"
+                "(4, 123456789012345678.0123456789, '1999-12-31 23:59:59.9996');"));
     }
     static void TearDownTestSuite()
     {
@@ -161,6 +163,81 @@ TEST_F(PostgresTest, TablesOfSeveralSchemasAreUniqueAndReachable)
     EXPECT_EQ(columnsOf(QStringLiteral("plain")), QStringList{"x"});
     // As the column lister passes an entry it has taken its quotes off.
     EXPECT_EQ(columnsOf(QStringLiteral("other].[typed")), (QStringList{"id", "amount", "seen"}));
+}
+
+TEST_F(PostgresTest, WideDecimalsAndFractionsOfSecondsComeExactThroughSaveAndOpen)
+{
+    const QString sql = QStringLiteral("SELECT id, amount, seen FROM other.typed ORDER BY id");
+    // Decimal where 28 significant digits hold the value, exact text beyond.
+    const struct {
+        const char* amount;
+        bool decimal;
+        const char* seen;
+    } expected[] = {
+        {"12345678901234567890.0123456789", false, "2021-03-04T05:06:07.124"},
+        {"-0.0000000001", true, "2021-03-04T05:06:08.000"},
+        {nullptr, false, nullptr},
+        {"123456789012345678.0123456789", true, "2000-01-01T00:00:00.000"},
+    };
+    const auto check = [&](const auto& valueAt, const char* road) {
+        for (int r = 0; r < 4; ++r) {
+            const core::Variant amount = valueAt(r, 1);
+            const core::Variant seen = valueAt(r, 2);
+            if (!expected[r].amount) {
+                EXPECT_TRUE(amount.isNull() && seen.isNull()) << road;
+                continue;
+            }
+            EXPECT_EQ(amount.toString(), expected[r].amount) << road << " row " << r;
+            EXPECT_EQ(amount.isDecimal(), expected[r].decimal) << road << " row " << r;
+            EXPECT_EQ(seen.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")), QLatin1String(expected[r].seen))
+                << road << " row " << r;
+        }
+    };
+    for (const odbc::RowFetch fetch : {odbc::RowFetch::Blocks, odbc::RowFetch::Cells}) {
+        ConnectParams p;
+        p.connectionString = server->connectionString();
+        p.userName = PgServer::role();
+        p.password = PgServer::password();
+        const std::unique_ptr<Engine> engine = odbc::open(p, fetch);
+        const RowSet rows = engine->query(sql, 0, 0);
+        ASSERT_EQ(rows.rows.size(), 4u);
+        EXPECT_EQ(rows.columns[1].type, adNumeric);
+        check([&](int r, int c) { return rows.rows.value(r, c); },
+              fetch == odbc::RowFetch::Blocks ? "blocks" : "cells");
+    }
+
+    openAsRole();
+    RecordsetPtr rs = Recordset::create();
+    rs->open(sql, connection);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("typed.rst"));
+    rs->save(path);
+    RecordsetPtr back = Recordset::create();
+    back->open(path);
+    ASSERT_EQ(back->recordCount(), 4);
+    std::vector<std::pair<core::Variant, core::Variant>> cells;
+    for (; !back->eof(); back->moveNext())
+        cells.emplace_back(back->value(QStringLiteral("amount")), back->value(QStringLiteral("seen")));
+    check([&](int r, int c) { return c == 1 ? cells[size_t(r)].first : cells[size_t(r)].second; }, "file");
+}
+
+TEST_F(PostgresTest, MaxRecordsGivesTheFirstRowsOfALargeResult)
+{
+    openAsRole();
+    RecordsetPtr rs = Recordset::create();
+    rs->setMaxRecords(3);
+    rs->open(QStringLiteral("SELECT g AS n FROM generate_series(1, 200000) g ORDER BY g DESC"), connection);
+    QStringList seen;
+    for (; !rs->eof(); rs->moveNext())
+        seen << rs->value(QStringLiteral("n")).toString();
+    EXPECT_EQ(seen, (QStringList{"200000", "199999", "199998"}));
+    // A statement the server refuses on the connection that fetches in blocks.
+    RecordsetPtr bad = Recordset::create();
+    bad->setMaxRecords(3);
+    EXPECT_EQ(errorOf([&] { bad->open(QStringLiteral("SELECT nope FROM typed"), connection); }).number(),
+              err::StatementRejected);
+    // Unbounded statements still see what the first connection sees.
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) AS n FROM other.typed"), QStringLiteral("n")), QStringList{"4"});
 }
 
 } // namespace
