@@ -2,6 +2,7 @@
 // table combos, the lock button, the field lists, Add Join, the joins grid
 // and the compare list over it.
 #include "builder/frmKel.h"
+#include "builder/tests/JoinHands.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
 #include "control/tests/MsgBoxRecorder.h"
@@ -38,20 +39,9 @@ void clickItem(QListWidget* list, const QString& text)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(list, list->row(found[0])));
 }
 
-// Chooses an item of a combo that cannot be typed into, by the keyboard:
-// each key that moves to an item is a choice.
 void chooseByKeys(QComboBox* combo, const QString& text)
 {
-    const int target = combo->findText(text);
-    ASSERT_GE(target, 0) << text.toStdString();
-    combo->setFocus();
-    if (combo->currentIndex() < 0)
-        QTest::keyClick(combo, Qt::Key_Down);
-    while (combo->currentIndex() < target)
-        QTest::keyClick(combo, Qt::Key_Down);
-    while (combo->currentIndex() > target)
-        QTest::keyClick(combo, Qt::Key_Up);
-    ASSERT_EQ(combo->currentText(), text);
+    ASSERT_TRUE(joinhands::chooseByKeys(combo, text)) << text.toStdString();
 }
 
 QImage imageOf(const QIcon& icon)
@@ -221,6 +211,40 @@ TEST_F(JoinsWidgets, ANewCurrentCellHidesTheCompareList)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualRect(w->dgrJoinsGrid->model()->index(0, 1)).center());
     EXPECT_FALSE(w->lstJoinCompare->isVisible());
+}
+
+TEST_F(JoinsWidgets, JoinStepsPlayThroughTheRealWidgets)
+{
+    // Three tables: an inner join with a further condition, then a left join
+    // whose comparison is changed in the compare list.
+    makeDatabase(db.path(), "CREATE TABLE Items (OrderID INTEGER, Qty INTEGER);");
+    kel().colTables->add(QStringLiteral("[Items]"), QStringLiteral("[Items]"));
+    frmKel* w = frmKel::instance();
+    w->Show(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTest::mouseClick(w->cmdPymTableRightAll, Qt::LeftButton);
+    struct Step {
+        const char* kind;
+        const char* from;
+        const char* compare;
+        const char* to;
+    };
+    const Step steps[] = {
+        {"join", "[Orders].[CustomerID]", "=", "[Customers].[CustomerID]"},
+        {"and join", "[Orders].[Amount]", "=", "[Customers].[Name]"},
+        {"left join", "[Orders].[OrderID]", ">=", "[Items].[OrderID]"},
+    };
+    for (const Step& st : steps)
+        EXPECT_EQ(joinhands::join(*w, st.kind, st.from, st.compare, st.to), "") << st.kind;
+    EXPECT_EQ(w->presenter().members().sJoinText,
+              "(([Orders] INNER JOIN [Customers] ON [Orders].[CustomerID] = [Customers].[CustomerID] AND "
+              "[Orders].[Amount] = [Customers].[Name])  LEFT OUTER JOIN [Items] ON [Orders].[OrderID] >= "
+              "[Items].[OrderID])");
+    EXPECT_EQ(w->dgrJoinsGrid->cellText(2, 4), ">=");
+    EXPECT_TRUE(w->TabKel->isTabEnabled(2));
+    EXPECT_EQ(joinhands::join(*w, "and join", "[Orders].[OrderID]", "=", "[Items].[Qty]"),
+              "[Orders].[OrderID] is not in the from-field list");
+    EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
 } // namespace
