@@ -272,6 +272,9 @@ void frmKelPresenter::FillJoinTypeList()
             types.addItem(fullOuter);
     } else if (at >= 0) {
         types.removeItem(at);
+        // A pair being joined by the type no longer offered goes back to "=".
+        if (types.text() == fullOuter)
+            types.setText(QStringLiteral("="));
     }
 }
 

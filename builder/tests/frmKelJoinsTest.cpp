@@ -484,10 +484,13 @@ TEST_F(Joins, TheJoinTypesFollowTheProviderAndJoinRowsKeepTheirText)
                       "Include [ALL RECORDS] from '[Orders]' and [ALL RECORDS] from '[Customers]'");
             s().cmdAddJoin.userClick();
             EXPECT_EQ(cell(kel().rsJoins, "Join"), "FULL OUTER JOIN");
+            s().cmdlockTables.userClick();
+            s().cmbJoinType.userPick(2);
             // Reconnected to another kind of source: "<>" goes, the row stays.
             kel().sDatabaseProvider = QStringLiteral("MS Access");
             p->FillJoinTypeList();
             EXPECT_EQ(s().cmbJoinType.items(), (QStringList{"=", ">="}));
+            EXPECT_EQ(s().cmbJoinType.text(), "=");
             EXPECT_EQ(cell(kel().rsJoins, "Join"), "FULL OUTER JOIN");
         }
         p.reset();
