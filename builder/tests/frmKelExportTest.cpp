@@ -2,6 +2,7 @@
 // connection, the workbook written and handed to the desktop (a test
 // handler here), read back through our own workbook engine.
 
+#include "builder/frmKel.h"
 #include "builder/frmKelPresenter.h"
 #include "builder/tests/RecordingUiServices.h"
 #include "control/KelGlobalDeclarations.h"
@@ -286,6 +287,33 @@ TEST_F(ChoiceDialog, OkExportsTheRowsOrThePivotAsChosen)
     EXPECT_EQ(sheetsOf(handedOver[1]), (QStringList{"Pivot Table$", "Query Results$"}));
     EXPECT_EQ(rowsOf(excelString(handedOver[1]), QStringLiteral("SELECT * FROM [Query Results$]")), expectedRows());
     EXPECT_EQ(exportEvents, 2);
+}
+
+// The buttons of the real window reach the same handlers.
+TEST_F(ExportButton, TheWindowsButtonsRunTheViewAndExportHandlers)
+{
+    kel().bShowQueryResults = true;
+    kel().bAllowExcelExport = true;
+    kel().bDisableDefaultExportToExcel = true;
+    frmKel* w = frmKel::instance();
+    w->Show(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->presenter().state().cmdExcel.setEnabled(true);
+    w->cmdExcel->click();
+    EXPECT_EQ(exportEvents, 1);
+    EXPECT_TRUE(handedOver.isEmpty());
+
+    ui.answerCancel();
+    w->presenter().state().cmdCreateView.setVisible(true);
+    w->cmdCreateView->click();
+    ASSERT_EQ(ui.requests.size(), 1);
+    EXPECT_EQ(ui.requests[0].kind, RecordingUiServices::Request::InputBox);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].prompt, "No Title entered, Create View cancelled");
+
+    kel().bSkipSavePrompt = true;
+    frmKel::unloadCurrent();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
