@@ -92,6 +92,14 @@ public:
     // The results reset of the tab flow.
     void ResetQueryResults();
 
+    // ---- Running the query and the results tab ----
+    void cmdRunQuery_Click();
+    void dgrQueryResults_HeaderClick(qint16 ColIndex);
+    void cmdAsc_Click();
+    void cmdDesc_Click();
+    void cmdResAddSplit_Click();
+    void cmdResDeleteSplit_Click();
+
     // ---- Database views and the spreadsheet export ----
     void cmdCreateView_Click();
     QString AlterExistingView(const QString& name);
@@ -180,6 +188,8 @@ public:
 
 private:
     void wireHandlers();
+    void wireResultsHandlers();
+    void SortQueryResults(bool descending);
     void wireViewAndExportHandlers();
     void AddCreatedView();
     void RunExport(spreadsheet::ExportLayout layout, const QString& writingStatus);
