@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -198,6 +199,11 @@ TEST_F(ExportButton, FailuresNameTheirCauseAndLeaveNothingHalfWritten)
          QString()},
         {"nothing to export", [] { kel().sCurrentSQL.clear(); }, QString()},
     };
+    // The private folders go under a temporary location of the test's own,
+    // so that anything left behind shows.
+    QTemporaryDir temp;
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.boxes.clear();
@@ -205,7 +211,24 @@ TEST_F(ExportButton, FailuresNameTheirCauseAndLeaveNothingHalfWritten)
         presenter->cmdExcel_Click();
         expectFailureBox(c.cause);
         EXPECT_TRUE(handedOver.isEmpty());
+        EXPECT_TRUE(QDir(temp.path()).isEmpty());
     }
+
+    // A location where no folder can be made (a file, since rights do not
+    // stop every user).
+    kel().sCurrentSQL = QStringLiteral("SELECT 1 AS One");
+    kel().oActiveConnection->setConnectionString(db.connectionString());
+    const QString notAFolder = temp.filePath(QStringLiteral("file"));
+    QFile(notAFolder).open(QIODevice::WriteOnly);
+    qputenv("TMPDIR", QFile::encodeName(notAFolder));
+    boxes.boxes.clear();
+    presenter->cmdExcel_Click();
+    if (tmpdir.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpdir);
+    expectFailureBox(QStringLiteral("No folder for the workbook"));
+    EXPECT_TRUE(handedOver.isEmpty());
     // The database is as it was.
     EXPECT_EQ(rowsOf(db.connectionString(), QStringLiteral("SELECT ID FROM Orders")).size(), 3);
 }
