@@ -1,7 +1,11 @@
 #include "builder/frmKel.h"
 
+#include "builder/CriteriaGridBinding.h"
+#include "control/KelGlobalDeclarations.h"
+#include "dialogs/EditingDialogs.h"
 #include "platform/core/ErrorInfo.h"
 #include "platform/forms/ControlBinding.h"
+#include "platform/forms/DataGrid.h"
 #include "platform/forms/LoadedForms.h"
 #include "platform/forms/RichTextBox.h"
 #include "platform/forms/Twips.h"
@@ -140,6 +144,11 @@ frmKel::frmKel()
 {
     setObjectName(kFormName);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The criteria grid's cell buttons open the keypad.
+    QtUiServices::registerDialog(EditingDialog::CriteriaBuilder, [](QWidget* owner) {
+        dialogs::showCriteriaBuilder(owner);
+        return kel().bCriteriaChanged;
+    });
     setFixedSize(forms::Twips::toPixelsX(this, kWidthTwips), forms::Twips::toPixelsY(this, kHeightTwips));
 
     auto* layout = new QVBoxLayout(this);
@@ -433,7 +442,8 @@ void frmKel::buildBuildQuery()
     captions->addStretch(1);
     fraTxt->setFixedWidth(forms::Twips::toPixelsX(this, 700));
     txtSQL = make<forms::RichTextBox>(page, QStringLiteral("txtSQL"));
-    dgrSQL = makeGridPlace(page, QStringLiteral("dgrSQL"));
+    dgrSQL = make<forms::DataGrid>(page, QStringLiteral("dgrSQL"));
+    dgrSQL->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     pane->addWidget(fraTxt);
     pane->addWidget(txtSQL, 1);
     pane->addWidget(dgrSQL, 1);
@@ -562,7 +572,11 @@ void frmKel::bindWindow()
     bindFrame(fraExecute, s.fraExecute);
     bindButton(cmdRunQuery, s.cmdRunQuery, pictures);
     bindButton(cmdCreateView, s.cmdCreateView, pictures);
-    bindFrame(fraBuildQuery, s.fraBuildQuery);
+    // The preview: the mode's access key stays, an "&" the user typed shows as typed.
+    bindFrame(fraBuildQuery, s.fraBuildQuery, [](const QString& caption) {
+        return caption.startsWith(u'&') ? QStringLiteral("&") + QString(caption.mid(1)).replace(u'&', QStringLiteral("&&"))
+                                        : QString(caption).replace(u'&', QStringLiteral("&&"));
+    });
     bindLabel(lblSelField, s.lblSelField);
     bindLabel(Label2, s.Label2);
     bindLabel(lblValue1, s.lblValue1);
@@ -590,7 +604,7 @@ void frmKel::bindWindow()
     bindTextBox(txtField, s.txtField);
     bindTextBox(txtValue, s.txtValue);
     bindTextBox(txtOr[0], s.txtOr[0]);
-    bindControl(dgrSQL, s.dgrSQL);
+    bindCriteriaGrid(dgrSQL, s.dgrSQL);
     for (QWidget* w : std::initializer_list<QWidget*>{fraTxt, dgrSQL})
         collapseWhenHidden(w);
 

@@ -19,6 +19,7 @@ class QStatusBar;
 class QTabWidget;
 
 namespace forms {
+class DataGrid;
 class RichTextBox;
 }
 
@@ -113,7 +114,7 @@ public:
     QLineEdit* txtTopX = nullptr;
     QPushButton *cmdSQLView = nullptr, *cmdSplit = nullptr, *cmdDeleteSplit = nullptr;
     forms::RichTextBox* txtSQL = nullptr;
-    QFrame* dgrSQL = nullptr;
+    forms::DataGrid* dgrSQL = nullptr;
     QFrame* fraTxt = nullptr;
     QLineEdit *txtField = nullptr, *txtValue = nullptr;
     std::array<QLineEdit*, 1> txtOr = {};

@@ -107,6 +107,8 @@ void frmKelPresenter::wireHandlers()
     s.lstPymFieldFrom.onDblClick = [this] { lstPymFieldFrom_DblClick(); };
     s.lstPymFieldTo.onClick = [this] { lstPymFieldTo_Click(); };
     s.lstPymFieldTo.onDblClick = [this] { lstPymFieldTo_DblClick(); };
+
+    wireBuildQueryHandlers();
 }
 
 std::unique_ptr<querymodel::FieldTypeProbe> frmKelPresenter::newFieldTypeProbe()
@@ -993,7 +995,6 @@ void frmKelPresenter::ClearJoinsIfAny()
 
 // ---------------------------------------------------------------- the later tabs' handlers
 
-void frmKelPresenter::cmdSQLView_Click() {}
 void frmKelPresenter::cmdlockTables_Click() {}
 void frmKelPresenter::SetJoinGridWidths() {}
 void frmKelPresenter::FillJoinFromTables() {}

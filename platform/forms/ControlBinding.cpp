@@ -190,11 +190,17 @@ void bindLabel(QLabel* widget, LabelState& state)
             [](QLabel* w, LabelState& s, const StateChange& c) { applyCaptioned(w, s, c, true); });
 }
 
-void bindFrame(QGroupBox* widget, FrameState& state)
+void bindFrame(QGroupBox* widget, FrameState& state, std::function<QString(const QString&)> shownCaption)
 {
     applyAllCaptioned(widget, state, false);
-    observe(widget, state,
-            [](QGroupBox* w, FrameState& s, const StateChange& c) { applyCaptioned(w, s, c, false); });
+    if (shownCaption)
+        widget->setTitle(shownCaption(state.caption()));
+    observe(widget, state, [shownCaption](QGroupBox* w, FrameState& s, const StateChange& c) {
+        if (shownCaption && c.kind == StateChange::Caption)
+            w->setTitle(shownCaption(s.caption()));
+        else
+            applyCaptioned(w, s, c, false);
+    });
 }
 
 void bindButton(QAbstractButton* widget, CommandButtonState& state, std::function<QIcon(const QString&)> pictures)
