@@ -122,7 +122,8 @@ void frmKelPresenter::FillGroupFieldList()
             step([&] { list.addItem(querymodel::columnPart(k.colQueryFields->item(i).toString())); });
     }
     // A calculated field that aggregates cannot be grouped on; one whose
-    // expression is unknown (Null) counts as aggregating.
+    // expression is unknown (Null) counts as aggregating, and one without an
+    // alias offers nothing to pick.
     step([&] {
         if (querymodel::rowCount(k.rsCalcFields) <= 0)
             return;
@@ -130,7 +131,9 @@ void frmKelPresenter::FillGroupFieldList()
             const core::Variant expression = k.rsCalcFields->value(QStringLiteral("CalcField"));
             if (!expression.hasValue() || querymodel::containsAggregateOpening(expression.toString()))
                 continue;
-            step([&] { list.addItem(k.rsCalcFields->value(QStringLiteral("Alias")).toString()); });
+            const core::Variant alias = k.rsCalcFields->value(QStringLiteral("Alias"));
+            if (alias.hasValue())
+                list.addItem(alias.toString());
         }
         k.rsCalcFields->moveFirst();
     });
