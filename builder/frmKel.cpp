@@ -2,7 +2,6 @@
 
 #include "builder/CriteriaGridBinding.h"
 #include "control/KelGlobalDeclarations.h"
-#include "dialogs/EditingDialogs.h"
 #include "platform/core/ErrorInfo.h"
 #include "platform/forms/ControlBinding.h"
 #include "platform/forms/DataGrid.h"
@@ -144,11 +143,6 @@ frmKel::frmKel()
 {
     setObjectName(kFormName);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    // The criteria grid's cell buttons open the keypad.
-    QtUiServices::registerDialog(EditingDialog::CriteriaBuilder, [](QWidget* owner) {
-        dialogs::showCriteriaBuilder(owner);
-        return kel().bCriteriaChanged;
-    });
     setFixedSize(forms::Twips::toPixelsX(this, kWidthTwips), forms::Twips::toPixelsY(this, kHeightTwips));
 
     auto* layout = new QVBoxLayout(this);
@@ -177,6 +171,9 @@ frmKel::frmKel()
     buildSelectFields();
     buildBuildQuery();
     buildQueryResults();
+    // Labels are caption bars of one line: they never grow downwards.
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setSizePolicy(label->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     bindWindow();
 }
 
@@ -395,8 +392,8 @@ void frmKel::buildBuildQuery()
     value1->addWidget(cmbAvailableValues1, 1);
     value1->addWidget(cmdFieldValues);
     entry->addLayout(value1, 1, 2);
-    entry->addWidget(lblValue2, 2, 2);
-    entry->addWidget(cmbAvailableValues2, 3, 2);
+    entry->addWidget(lblValue2, 2, 2, Qt::AlignBottom);
+    entry->addWidget(cmbAvailableValues2, 3, 2, Qt::AlignTop);
     auto* commit = new QHBoxLayout();
     commit->addWidget(optAndOr[0]);
     commit->addWidget(optAndOr[1]);

@@ -10,14 +10,15 @@ packages=(
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev odbcinst libsqliteodbc
   libsodium-dev
-  libzip-dev libxml2-dev libfreexl-dev libxlsxwriter-dev
+  libzip-dev libxml2-dev libxlsxwriter-dev
   mdbtools mdbtools-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3-openpyxl
   fonts-dejavu-core fonts-liberation
 )
-# LibreOffice Calc reads the workbooks of the export back in the tests.
-[ "${1:-}" = "--tests" ] && packages+=(libreoffice-calc-nogui)
+# LibreOffice Calc reads the workbooks of the export back in the tests; it,
+# xlwt and Gnumeric's converter also make the .xls files the tests read.
+[ "${1:-}" = "--tests" ] && packages+=(libreoffice-calc-nogui python3-xlwt gnumeric)
 
 missing=()
 for p in "${packages[@]}"; do
