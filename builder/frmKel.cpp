@@ -1,7 +1,6 @@
 #include "builder/frmKel.h"
 
 #include "builder/CriteriaGridBinding.h"
-#include "control/KelGlobalDeclarations.h"
 #include "platform/core/ErrorInfo.h"
 #include "platform/forms/ControlBinding.h"
 #include "platform/forms/DataGrid.h"
