@@ -110,6 +110,7 @@ void frmKelPresenter::wireHandlers()
 
     wireBuildQueryHandlers();
     wireResultsHandlers();
+    wireViewAndExportHandlers();
 }
 
 std::unique_ptr<querymodel::FieldTypeProbe> frmKelPresenter::newFieldTypeProbe()
