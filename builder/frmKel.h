@@ -115,7 +115,7 @@ public:
     QLineEdit* txtTopX = nullptr;
     QPushButton *cmdSQLView = nullptr, *cmdSplit = nullptr, *cmdDeleteSplit = nullptr;
     forms::RichTextBox* txtSQL = nullptr;
-    QFrame* dgrSQL = nullptr;
+    forms::DataGrid* dgrSQL = nullptr;
     QFrame* fraTxt = nullptr;
     QLineEdit *txtField = nullptr, *txtValue = nullptr;
     std::array<QLineEdit*, 1> txtOr = {};
@@ -134,7 +134,7 @@ public:
     void requestClose() override;
     void dropModuleReference() override;
     QWidget* dialogOwner() override { return this; }
-    void giveFocus(const QString& controlName) override;
+    void setFocusOn(const QString& controlName) override;
 
 signals:
     // The unload has run.

@@ -5,9 +5,9 @@
 
 #include "control/KelGlobalDeclarations.h"
 #include "control/clsFieldRetrieval.h"
-#include "dialogs/ExpressionText.h"
 #include "platform/core/ErrorInfo.h"
 #include "platform/core/MsgBox.h"
+#include "querymodel/QueryFieldName.h"
 #include "querymodel/QueryModel.h"
 
 namespace {
@@ -109,7 +109,7 @@ QString joinValue(const QString& joinType)
 // so that a table name with points of its own stays whole.
 QString columnOf(const QString& queryField)
 {
-    return dialogs::columnPart(queryField);
+    return querymodel::columnPart(queryField);
 }
 
 QString describe(const std::exception& failure)
@@ -165,7 +165,7 @@ void frmKelPresenter::GiveFocus(forms::ControlState& control)
     if (!control.enabled())
         return;
     focusedControl = &control;
-    m_view.giveFocus(control.name());
+    m_view.setFocusOn(control.name());
 }
 
 void frmKelPresenter::EmptyJoinTableCombo(int Index)

@@ -109,6 +109,7 @@ void frmKelPresenter::wireHandlers()
     s.lstPymFieldTo.onDblClick = [this] { lstPymFieldTo_DblClick(); };
 
     wireJoinHandlers();
+    wireBuildQueryHandlers();
     wireResultsHandlers();
     wireViewAndExportHandlers();
 }
@@ -997,7 +998,3 @@ void frmKelPresenter::ClearJoinsIfAny()
     if (rowCount(kel().rsJoins) >= 1)
         ClearJoins();
 }
-
-// ---------------------------------------------------------------- the later tabs' handlers
-
-void frmKelPresenter::cmdSQLView_Click() {}

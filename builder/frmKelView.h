@@ -17,6 +17,7 @@ public:
     virtual void dropModuleReference() {}
     // The window dialogs are shown over (nullptr headless).
     virtual QWidget* dialogOwner() { return nullptr; }
-    // Gives the focus to the control of that name (an enabled one).
-    virtual void giveFocus(const QString& controlName) { (void)controlName; }
+    // Puts the keyboard focus on the named control (a disabled or hidden
+    // one takes none).
+    virtual void setFocusOn(const QString& controlName) {}
 };

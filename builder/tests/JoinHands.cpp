@@ -3,6 +3,7 @@
 #include "builder/frmKel.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/RecordsetModel.h"
+#include "querymodel/QueryFieldName.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,11 +37,9 @@ bool press(QPushButton* button)
     return true;
 }
 
-// The table part of a bracketed query field: up to the "].[" boundary.
 QString tableOf(const QString& field)
 {
-    const qsizetype boundary = field.indexOf(QLatin1String("].["));
-    return boundary >= 0 ? field.left(boundary + 1) : QString();
+    return querymodel::splitQueryField(field).table;
 }
 
 } // namespace

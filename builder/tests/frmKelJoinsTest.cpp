@@ -13,7 +13,7 @@ namespace {
 class NoWindow : public frmKelView {
 public:
     void requestClose() override {}
-    void giveFocus(const QString& controlName) override { focus << controlName; }
+    void setFocusOn(const QString& controlName) override { focus << controlName; }
     QStringList focus;
 };
 
