@@ -1,0 +1,131 @@
+// Connection strings from saved queries and property bags: the parser, the
+// masking for messages, the sealing for the bag, and the string the ODBC
+// driver manager is given. The input is the connection string, then
+// optionally (after a NUL byte) a user name and a password given apart.
+#include "FuzzSupport.h"
+
+#include "control/ConnectionStringSeal.h"
+#include "platform/ado/ConnectionString.h"
+#include "platform/ado/odbc/OdbcConnectionString.h"
+#include "platform/core/ErrorInfo.h"
+#include "platform/shell/DataProtection.h"
+
+using ado::ConnectionString;
+
+namespace {
+
+// By value: a range-for over pairs() of a temporary would outlive it.
+QList<ConnectionString::Pair> pairsOf(const QString& text)
+{
+    return ConnectionString(text).pairs();
+}
+
+// A short password, or one holding the mask's own asterisks, may turn up in
+// any text by chance; only longer ones are looked for. A sealed value is
+// random base64 text, in which only a long one is safely absent.
+bool tellingPassword(const QString& p, qsizetype atLeast = 4)
+{
+    return p.size() >= atLeast && !p.contains(u'*');
+}
+
+// The text with every password value (as it stands) blanked out: what may
+// hold a password by coincidence, because it stands elsewhere in the string.
+QString outsidePasswords(const QString& text)
+{
+    return ConnectionString::replacePasswords(text, [](const QString& v) { return QString(v.size(), QChar(1)); });
+}
+
+void checkMasking(const QString& text)
+{
+    const QString masked = ConnectionString::masked(text);
+    for (const auto& p : pairsOf(masked))
+        if (ConnectionString::isPasswordKey(p.key))
+            fuzz::require(p.value.isEmpty() || p.value == QLatin1String("********"),
+                          "no password value is left after masking", masked);
+    const QString outside = outsidePasswords(text);
+    for (const auto& p : pairsOf(text))
+        if (ConnectionString::isPasswordKey(p.key) && tellingPassword(p.value) && !outside.contains(p.value))
+            fuzz::require(!masked.contains(p.value), "a masked string shows no password", masked);
+}
+
+void checkSealing(const QString& text)
+{
+    bool alreadySealed = false;
+    for (const auto& p : pairsOf(text))
+        alreadySealed |= shell::DataProtection::isSealed(text.mid(p.valueStart, p.valueLength));
+
+    const QString sealed = sealConnectionStringPasswords(text);
+    const QString outside = outsidePasswords(text);
+    for (const auto& p : pairsOf(text))
+        if (ConnectionString::isPasswordKey(p.key) && tellingPassword(p.value, 12) && !outside.contains(p.value)
+            && !shell::DataProtection::isSealed(p.value))
+            fuzz::require(!sealed.contains(p.value), "a sealed string never holds the clear password", sealed);
+    for (const auto& p : pairsOf(sealed))
+        if (ConnectionString::isPasswordKey(p.key) && p.valueLength > 0)
+            fuzz::require(shell::DataProtection::isSealed(sealed.mid(p.valueStart, p.valueLength)),
+                          "every password value of a sealed string is sealed", sealed);
+    try {
+        fuzz::require(unsealConnectionStringPasswords(sealed) == text, "a sealed string unseals to the same text",
+                      sealed);
+    } catch (const core::RuntimeError&) {
+        // Only a value that came in looking sealed, and is not, cannot be opened.
+        fuzz::require(alreadySealed, "a string sealed here can always be unsealed", sealed);
+    }
+}
+
+// The ODBC driver splits its connection string at every ";", whatever the
+// braces say; no piece it finds may name a library to load.
+void checkOdbc(const QString& text, const QString& user, const QString& password)
+{
+    ado::ConnectParams params;
+    params.connectionString = text;
+    params.userName = user;
+    params.password = password;
+    ado::odbc::OdbcTarget target;
+    try {
+        target = ado::odbc::odbcTarget(params);
+    } catch (const core::RuntimeError&) {
+        return;
+    }
+    for (const QString& piece : target.connectionString.split(u';')) {
+        QString key = piece.section(u'=', 0, 0).trimmed();
+        while (key.startsWith(u'{'))
+            key.remove(0, 1);
+        fuzz::require(key.trimmed().compare(QLatin1String("LoadExt"), Qt::CaseInsensitive) != 0,
+                      "no LoadExt reaches the driver", target.connectionString);
+    }
+    // A data source name is looked up among the registered ones; a driver or
+    // a file data source given as a path would load or read what it names.
+    for (const auto& p : pairsOf(target.connectionString))
+        if (p.key.compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0
+            || p.key.compare(QLatin1String("FILEDSN"), Qt::CaseInsensitive) == 0
+            || p.key.compare(QLatin1String("SAVEFILE"), Qt::CaseInsensitive) == 0)
+            fuzz::require(!p.value.contains(u'/') && !p.value.startsWith(u'.'),
+                          "no driver or file data source is named by a path", target.connectionString);
+
+    const QString shown = ado::odbc::maskSecrets(target.connectionString, target.secrets);
+    for (const QString& secret : target.secrets)
+        if (tellingPassword(secret) && !outsidePasswords(target.connectionString).contains(secret))
+            fuzz::require(!shown.contains(secret), "a masked driver string shows no password", shown);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    qputenv("TESSERA_SECRET_KEY_FILE", fuzz::scratchFile(QStringLiteral("secret.key")).toUtf8());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\0');
+    const QString text = QString::fromUtf8(parts.value(0));
+    const QString user = QString::fromUtf8(parts.value(1));
+    const QString password = QString::fromUtf8(parts.value(2));
+
+    checkMasking(text);
+    checkSealing(text);
+    checkOdbc(text, user, password);
+    return 0;
+}
