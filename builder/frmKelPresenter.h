@@ -1,15 +1,39 @@
 #pragma once
 
+// The builder window without its widgets: the state of every named control
+// (frmKelState) and the handlers, named after the window's events and
+// controls. The query model reaches the window through it
+// (querymodel::BuilderWindow) and reads the same state.
+//
+// Adding a handler, control by control:
+// 1. State: the control is in frmKelState, in its design state. A new
+//    window-level value goes into this class as a public member.
+// 2. Setter rule: the state's setters run the control's handling when code
+//    changes a value (ListBoxState::setListIndex runs onClick, a text's
+//    setText runs onChange, only on a real change). So write the handler as
+//    a public method here, named as the window's code names it
+//    (cmdAddJoin_Click, lstJoinFields_Click(int Index)), and connect it in
+//    wireHandlers(): state.cmdAddJoin.onClick = [this] { cmdAddJoin_Click(); }.
+//    A handler that skips its failing statements runs each through step().
+// 3. Qt wiring: frmKel already shows every control and passes the user's
+//    changes to its state (platform/forms/ControlBinding); a control of a
+//    new kind gets its binding there.
+// 4. Test: a headless case drives the presenter (set the state, call the
+//    handler or the state's user* call, read the state and the model); a
+//    few QTest cases click the real widgets of frmKel.
+
+#include "builder/UiServices.h"
+#include "builder/frmKelState.h"
 #include "builder/frmKelView.h"
+#include "platform/forms/BusyPointer.h"
 #include "querymodel/BuilderWindow.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
 
-// The builder window without its widgets: its state and its handlers, named
-// after the window's events and controls. The query model reaches the
-// window through it (querymodel::BuilderWindow); it reaches the widgets
-// through frmKelView.
+class clsFieldRetrieval;
+
 class frmKelPresenter : public querymodel::BuilderWindow {
 public:
     static const QString kDesignCaption;
@@ -17,69 +41,145 @@ public:
     explicit frmKelPresenter(frmKelView& view);
     ~frmKelPresenter() override;
 
-    // The window's events.
-    // Load: runs Form_Load; a failure in it takes the load's failure path
+    frmKelState& state() { return m_state; }
+    const frmKelState& state() const { return m_state; }
+
+    // ---- Life cycle ----
+    // Runs Form_Load; a failure in it takes the load's failure path
     // (LoadFailed) and gives false, and the window is then unloaded.
     bool Load();
-    void Form_Load();                                    // throws on a failure
-    // The load's failure path: the message box, and the next close skips
-    // the save question.
+    void Form_Load();   // throws on a failure
+    // The load's failure path: the message box; the next close skips the
+    // save question.
     void LoadFailed(const QString& description);
     // The closing rule: sets Cancel to keep the window open.
     void Form_QueryUnload(int& Cancel, int UnloadMode);
     // Releases the window's query and lists and reports the closing through
     // the bridge.
     void Form_Unload();
-
+    void Form_Resize();
     void cmdExit_Click();
-    // The save of the query, run by the closing question's Yes.
-    void cmdSaveQuery_Click();
-    // Where the save is done; set by the code that writes saved queries.
-    std::function<void(frmKelPresenter&)> saveQuery;
+    void SetStatusText(const QString& text);
 
-    // Window-level values of the saved-query launch.
+    // Load step 2, also run by the opening of a saved query: the run button's
+    // width and the view button by the provider.
+    void ApplyProviderButtons();
+    // Load step 2: the join types, "<>" only on SQL Server. Runs again
+    // without repeating an item.
+    void FillJoinTypeList();
+
+    // Saving: writes the query; true when it was written. The saving code
+    // sets saveQuery; without it nothing is written.
+    bool cmdSaveQuery_Click();
+    std::function<bool(frmKelPresenter&)> saveQuery;
+    // Opening a saved query at load (bOpenQuery); set by the saved-query
+    // code. Without it nothing is opened and sQueryPath stays empty.
+    std::function<void(frmKelPresenter&)> loadSavedQuery;
+    void LoadSavedQuery();
+
+    // ---- Tab flow, field retrieval and enabling ----
+    void TabKel_Click(int& PreviousTab);
+    void RetrieveQueryFields();
+    void RebuildOutputFields();
+    void FillAvailableFieldList();
+    void PrepareJoinTables();
+    void oFieldRetrieval_FieldCollectionError(QString& ErrorDescription);
+    void EnableQueryOptions(qint32& n);
+    void SingleTableJump();
+    void EnforceSingleTable();
+    void EnableBuilderTabs(bool& bEnable, QString& sMode);
+    // The results reset of the tab flow.
+    void ResetQueryResults();
+
+    // ---- Table and field selection ----
+    void cmdPymTableRight_Click();
+    void cmdPymTableRightAll_Click();
+    void cmdPymTableLeft_Click();
+    void cmdPymTableLeftAll_Click();
+    void lstPymTableSelection_Click();
+    void lstPymTableSelection_DblClick();
+    void lstPymTableTo_Click();
+    void lstPymTableTo_DblClick();
+    void cmdPymFieldRight_Click();
+    void cmdPymFieldRightAll_Click();
+    void cmdPymFieldLeft_Click();
+    void cmdPymFieldLeftAll_Click();
+    void lstPymFieldFrom_Click();
+    void lstPymFieldFrom_DblClick();
+    void lstPymFieldTo_Click();
+    void lstPymFieldTo_DblClick();
+    void AddRemovedTable(int Index);
+    void DropRemovedTable(int Index);
+    void ClearJoinsIfAny();
+
+    // ---- Called here, filled by the handlers of the later tabs ----
+    void cmdSQLView_Click();
+    void cmdlockTables_Click();
+    void SetJoinGridWidths();
+    void FillJoinFromTables();
+    void ClearJoins();
+
+    // ---- Window-level values ----
     QString sQueryPath;
     QString sOpenQueryError;
+    bool bTablesChanged = false;
+    std::unique_ptr<core::Collection> colRemoveTables;   // keyed by the table text
+    std::unique_ptr<core::Collection> colCreatedViews;
+    qint32 lSortColumn = 0;
+    std::unique_ptr<clsFieldRetrieval> oFieldRetrieval;
 
-    // querymodel::BuilderWindow
+    // Tests: runs before each numbered step of the load (1 to 13), so a
+    // test can make any step fail.
+    std::function<void(int step)> loadStepHook;
+
+    // ---- querymodel::BuilderWindow, over the state ----
     querymodel::BuilderWindowMembers& members() override { return m_members; }
     std::unique_ptr<querymodel::FieldTypeProbe> newFieldTypeProbe() override;
-    int lstPymTableToCount() const override { return m_view.lstPymTableToCount(); }
-    int lstPymFieldToCount() const override { return m_view.lstPymFieldToCount(); }
-    int lstPymFieldFromCount() const override { return m_view.lstPymFieldFromCount(); }
-    int lstSelectedFieldsIndex() const override { return m_view.lstSelectedFieldsIndex(); }
-    QString lstSelectedFieldsText() const override { return m_view.lstSelectedFieldsText(); }
-    void lstSelectedFieldsClear() override { m_view.lstSelectedFieldsClear(); }
-    void lstSelectedFieldsAddItem(const QString& item) override { m_view.lstSelectedFieldsAddItem(item); }
-    QString lstOperandsText() const override { return m_view.lstOperandsText(); }
-    void setLstOperandsEnabled(bool enabled) override { m_view.setLstOperandsEnabled(enabled); }
-    QString cmbAvailableValues1Text() const override { return m_view.cmbAvailableValues1Text(); }
-    QString cmbAvailableValues2Text() const override { return m_view.cmbAvailableValues2Text(); }
-    void setCmbAvailableValues1Enabled(bool enabled) override { m_view.setCmbAvailableValues1Enabled(enabled); }
-    void setCmbAvailableValues2Enabled(bool enabled) override { m_view.setCmbAvailableValues2Enabled(enabled); }
-    int optQueryIndex() const override { return m_view.optQueryIndex(); }
-    void setOptQueryIndex(int index) override { m_view.setOptQueryIndex(index); }
-    int optAndOrIndex() const override { return m_view.optAndOrIndex(); }
-    bool chkDistinctTicked() const override { return m_view.chkDistinctTicked(); }
-    bool chkPercentTicked() const override { return m_view.chkPercentTicked(); }
-    QString txtTopXText() const override { return m_view.txtTopXText(); }
-    void setFraQueryOptionsEnabled(bool enabled) override { m_view.setFraQueryOptionsEnabled(enabled); }
-    void setCmdRunQueryEnabled(bool enabled) override { m_view.setCmdRunQueryEnabled(enabled); }
-    void setCmdFieldValuesEnabled(bool enabled) override { m_view.setCmdFieldValuesEnabled(enabled); }
-    QString txtSQLText() const override { return m_view.txtSQLText(); }
-    void setTxtSQLText(const QString& text) override { m_view.setTxtSQLText(text); }
-    void setTxtSQLVisible(bool visible) override { m_view.setTxtSQLVisible(visible); }
-    void colorTxtSQL(const querymodel::KeywordColouring& colouring) override { m_view.colorTxtSQL(colouring); }
-    void setTabEnabled(int tabIndex, bool enabled) override { m_view.setTabEnabled(tabIndex, enabled); }
-    void setTabVisible(int tabIndex, bool visible) override { m_view.setTabVisible(tabIndex, visible); }
+    int lstPymTableToCount() const override { return m_state.lstPymTableTo.listCount(); }
+    int lstPymFieldToCount() const override { return m_state.lstPymFieldTo.listCount(); }
+    int lstPymFieldFromCount() const override { return m_state.lstPymFieldFrom.listCount(); }
+    int lstSelectedFieldsIndex() const override { return m_state.lstSelectedFields.listIndex(); }
+    QString lstSelectedFieldsText() const override { return m_state.lstSelectedFields.text(); }
+    void lstSelectedFieldsClear() override { m_state.lstSelectedFields.clear(); }
+    void lstSelectedFieldsAddItem(const QString& item) override { m_state.lstSelectedFields.addItem(item); }
+    QString lstOperandsText() const override { return m_state.lstOperands.text(); }
+    void setLstOperandsEnabled(bool enabled) override { m_state.lstOperands.setEnabled(enabled); }
+    QString cmbAvailableValues1Text() const override { return m_state.cmbAvailableValues1.text(); }
+    QString cmbAvailableValues2Text() const override { return m_state.cmbAvailableValues2.text(); }
+    void setCmbAvailableValues1Enabled(bool enabled) override { m_state.cmbAvailableValues1.setEnabled(enabled); }
+    void setCmbAvailableValues2Enabled(bool enabled) override { m_state.cmbAvailableValues2.setEnabled(enabled); }
+    int optQueryIndex() const override { return m_state.optQuery.selected(); }
+    void setOptQueryIndex(int index) override { m_state.optQuery.setValue(index, true); }
+    int optAndOrIndex() const override { return m_state.optAndOr.selected(); }
+    bool chkDistinctTicked() const override { return m_state.chkDistinct.value() == 1; }
+    bool chkPercentTicked() const override { return m_state.chkPercent.value() == 1; }
+    QString txtTopXText() const override { return m_state.txtTopX.text(); }
+    void setFraQueryOptionsEnabled(bool enabled) override { m_state.fraQueryOptions.setEnabled(enabled); }
+    void setCmdRunQueryEnabled(bool enabled) override { m_state.cmdRunQuery.setEnabled(enabled); }
+    void setCmdFieldValuesEnabled(bool enabled) override { m_state.cmdFieldValues.setEnabled(enabled); }
+    QString txtSQLText() const override { return m_state.txtSQL.text(); }
+    void setTxtSQLText(const QString& text) override { m_state.txtSQL.setText(text); }
+    void setTxtSQLVisible(bool visible) override { m_state.txtSQL.setVisible(visible); }
+    void colorTxtSQL(const querymodel::KeywordColouring& colouring) override { m_state.txtSQL.setColouring(colouring); }
+    void setTabEnabled(int tabIndex, bool enabled) override { m_state.TabKel.setTabEnabled(tabIndex, enabled); }
+    void setTabVisible(int tabIndex, bool visible) override { m_state.TabKel.setTabVisible(tabIndex, visible); }
     int msgBox(const QString& prompt, int buttons, const QString& title) override;
-    void setBusyPointer(bool busy) override { m_view.setBusyPointer(busy); }
+    void setBusyPointer(bool busy) override;
 
     frmKelView& view() { return m_view; }
 
 private:
+    void wireHandlers();
+    void loadStep(int step);
+    void ApplyLabelLooks();
+    void CaptionControlsByTag(int first, int last);
+    void ReportRetrievalErrors(const QStringList& errors);
+    void RebuildStatementQuietly(bool withColours);
+
     frmKelView& m_view;
+    frmKelState m_state;
     querymodel::BuilderWindowMembers m_members;
+    std::unique_ptr<forms::BusyPointer> m_modelBusy;
 };
 
 // The field type probe the criterion commit asks, over the control's

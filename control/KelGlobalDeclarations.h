@@ -49,6 +49,12 @@ struct KelGlobalDeclarations : SettingsCopy, QueryModelState {
     bool bCalcFieldOK = false;
     QString sStoredCalcField;     // the expression the calculated-field dialog stored last
 
+    // The results of the last run, and the main record of the saved query
+    // being read or written; the builder window's unload closes both and its
+    // resize looks at the results.
+    ado::RecordsetPtr rsQueryResults;
+    ado::RecordsetPtr rsSavedQuery;
+
     // The ODBC details of the export for the older spreadsheet version, set
     // by OrvExcel97ConnectionDetails.
     QString sExcel97Driver;

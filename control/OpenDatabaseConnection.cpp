@@ -11,20 +11,41 @@ namespace {
 
 constexpr qint64 ProviderNotSupported = -2147221491;   // object-defined error base + 13
 
-// A password must not reach the user or a log through an error text that
-// happens to quote it or the connection string that holds it.
-QString maskSecrets(QString text, const QString& connectionString, const QString& password)
+// A bare password text that happens to be quoted: where it stands as a
+// word of its own (a short one is found inside ordinary words otherwise).
+QString maskWord(QString text, const QString& secret, bool wholeWordOnly)
 {
-    text = ado::ConnectionString::masked(text);
-    for (const QString& secret : {password, ado::ConnectionString(connectionString).value(QStringLiteral("Password")),
-                                  ado::ConnectionString(connectionString).value(QStringLiteral("PWD"))}) {
-        if (secret.size() >= 3)
-            text.replace(secret, QStringLiteral("********"));
+    const QString stars = QStringLiteral("********");
+    for (qsizetype at = text.indexOf(secret); at >= 0; at = text.indexOf(secret, at)) {
+        const qsizetype after = at + secret.size();
+        const bool word = (at == 0 || !text[at - 1].isLetterOrNumber())
+            && (after >= text.size() || !text[after].isLetterOrNumber());
+        if (wholeWordOnly && !word) {
+            at = after;
+            continue;
+        }
+        text.replace(at, secret.size(), stars);
+        at += stars.size();
     }
     return text;
 }
 
 } // namespace
+
+// A password must not reach the user or a log through an error text that
+// happens to quote it or the connection string that holds it.
+QString MaskPasswords(const QString& errorText, const QString& connectionString, const QString& password)
+{
+    QString text = ado::ConnectionString::masked(errorText);
+    QStringList secrets{password};
+    for (const ado::ConnectionString::Pair& pair : ado::ConnectionString(connectionString).pairs())
+        if (ado::ConnectionString::isPasswordKey(pair.key))
+            secrets.append(pair.value);
+    for (const QString& secret : std::as_const(secrets))
+        if (!secret.isEmpty() && secret.count(u'*') != secret.size())
+            text = maskWord(text, secret, secret.size() < 3);
+    return text;
+}
 
 QString DetectDatabaseProvider(const QString& connectionString)
 {
@@ -100,9 +121,9 @@ core::Collection OpenDatabaseConnection(const QString& connectionString, const q
                     }
                     continue;
                 }
-                errors.add(maskSecrets(e.description(), g.sConnectionString, g.sPassword));
+                errors.add(MaskPasswords(e.description(), g.sConnectionString, g.sPassword));
                 errors.add(e.number());
-                errors.add(e.source());
+                errors.add(MaskPasswords(e.source(), g.sConnectionString, g.sPassword));
                 return errors;
             }
         }

@@ -1,5 +1,6 @@
 #include "control/OrvConnection.h"
 
+#include "control/TesseraIdentifiers.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
 #include "platform/automation/Dispatch.h"
@@ -113,7 +114,11 @@ OrvConnection::OrvConnection(QWidget* parent)
 
     connect(txtKelDataConnection, &QLineEdit::textChanged, this, [this] { txtKelDataConnection_Change(); });
     connect(cmdBuildConnection, &QPushButton::clicked, this, [this] { cmdBuildConnection_Click(); });
-    connect(cmbKelCommandType, &QComboBox::currentTextChanged, this, [this] { cmbKelCommandType_Change(); });
+    // Typing is the combo's change; a pick from its list is its click, which
+    // runs the same handling, also for the item already shown. The page's
+    // own writes go through setCommandTypeText.
+    connect(cmbKelCommandType->lineEdit(), &QLineEdit::textEdited, this, [this] { cmbKelCommandType_Change(); });
+    connect(cmbKelCommandType, &QComboBox::activated, this, [this] { cmbKelCommandType_Change(); });
     connect(lstKelSelTables, &QListWidget::itemSelectionChanged, this, [this] { lstKelSelTables_Click(); });
     connect(lstKelSelectedTables, &QListWidget::itemSelectionChanged, this, [this] { lstKelSelectedTables_Click(); });
     connect(txtConnectionTimeout, &QLineEdit::textChanged, this, [this] { timeoutChange(txtConnectionTimeout); });
@@ -167,7 +172,7 @@ void OrvConnection::SelectionChanged(const QList<PropertyPageTarget*>& selectedC
         txtCommandTimeout->setText(m_target->pageProperty(QStringLiteral("OrvCommandTimeout")).toString());
         txtConnectionTimeout->setText(m_target->pageProperty(QStringLiteral("ConnectionTimeout")).toString());
         txtKelDataConnection->setText(m_target->pageProperty(QStringLiteral("OrvConnectionString")).toString());
-        cmbKelCommandType->setEditText(m_target->pageProperty(QStringLiteral("OrvCommandType")).toString());
+        setCommandTypeText(m_target->pageProperty(QStringLiteral("OrvCommandType")).toString());
         sPageTableString = m_target->pageProperty(QStringLiteral("OrvTableString")).toString();
         if (txtKelDataConnection->text().isEmpty())
             cmbKelCommandType->setEnabled(false);
@@ -194,15 +199,33 @@ void OrvConnection::ApplyChanges()
         {"OrvCommandType", cmbKelCommandType->currentText()},
         {"OrvTableString", sPageTableString},
     };
+    // A value the control refuses leaves its property as it was, and the
+    // page stays changed: nothing counts as applied that was not.
+    bool applied = true;
     for (const auto& [name, value] : writes) {
         try {
             m_target->setPageProperty(QLatin1String(name), value);
-        } catch (const std::exception&) {
-            // a value the control refuses leaves its property as it was
+        } catch (const core::RuntimeError& e) {
+            applied = false;
+            core::msgBox(e.description(), core::vbExclamation | core::vbOKOnly, kTitle);
+        } catch (const std::exception& e) {
+            applied = false;
+            core::msgBox(QString::fromLocal8Bit(e.what()), core::vbExclamation | core::vbOKOnly, kTitle);
         }
     }
-    m_changed = false;
-    setDirty(false);
+    if (applied) {
+        m_changed = false;
+        setDirty(false);
+    }
+}
+
+void OrvConnection::setCommandTypeText(const QString& text)
+{
+    // Runs the change handling as typing does, on a real change only.
+    if (cmbKelCommandType->currentText() == text)
+        return;
+    cmbKelCommandType->setEditText(text);
+    cmbKelCommandType_Change();
 }
 
 void OrvConnection::txtKelDataConnection_Change()
@@ -211,7 +234,7 @@ void OrvConnection::txtKelDataConnection_Change()
         clearQuietly(lstKelSelectedTables);
         clearQuietly(lstKelSelTables);
         sPageTableString.clear();
-        cmbKelCommandType->setEditText(QString());
+        setCommandTypeText(QString());
         cmbKelCommandType->setEnabled(false);
     } else {
         cmbKelCommandType->setEnabled(true);
@@ -224,7 +247,7 @@ void OrvConnection::cmdBuildConnection_Click()
     sPageTableString.clear();
     clearQuietly(lstKelSelTables);
     clearQuietly(lstKelSelectedTables);
-    cmbKelCommandType->setEditText(QString());
+    setCommandTypeText(QString());
     if (const std::optional<QString> built = datalink::promptNew(this))
         txtKelDataConnection->setText(*built);
 }
@@ -242,7 +265,7 @@ void OrvConnection::cmbKelCommandType_Change()
     } else {
         core::msgBox(errors.item(1).toString() + kLineBreak + errors.item(2).toString() + kLineBreak
                          + errors.item(3).toString(),
-                     core::vbOKOnly, QStringLiteral("BrennicTessera"));
+                     core::vbOKOnly, tessera::kComponentName);
     }
 }
 

@@ -71,6 +71,7 @@ private:
     void txtKelDataConnection_Change();
     void cmdBuildConnection_Click();
     void cmbKelCommandType_Change();
+    void setCommandTypeText(const QString& text);
     void lstKelSelTables_Click();
     void lstKelSelectedTables_Click();
     void timeoutChange(QLineEdit* box);

@@ -1,5 +1,6 @@
 #include "control/ResourceStrings.h"
 
+#include "control/TesseraIdentifiers.h"
 #include "control/KelGlobalDeclarations.h"
 #include "platform/core/ErrorInfo.h"
 
@@ -183,7 +184,7 @@ QString resourceTextById(int id)
     const auto it = table().constFind(id);
     if (it == table().constEnd())
         throw core::RuntimeError(326, QStringLiteral("Resource with identifier '%1' not found").arg(id),
-                                 QStringLiteral("BrennicTessera"));
+                                 tessera::kComponentName);
     return *it;
 }
 
@@ -193,6 +194,6 @@ QString resourceText(int number)
     // outside that range overflows rather than wrapping round.
     const int id = int(kel().iLanguageBase) + number;
     if (id < std::numeric_limits<qint16>::min() || id > std::numeric_limits<qint16>::max())
-        throw core::RuntimeError(6, QStringLiteral("Overflow"), QStringLiteral("BrennicTessera"));
+        throw core::RuntimeError(6, QStringLiteral("Overflow"), tessera::kComponentName);
     return resourceTextById(id);
 }

@@ -49,6 +49,22 @@ bool readEntry(const automation::PropertyBag& bag, const char* key, const QVaria
     return true;
 }
 
+// Raises one of the control's events. A host's handler that fails stays the
+// host's failure: it neither unwinds into the control's work (a connection
+// half made, a builder window half closed) nor reaches the host as an
+// error, and the control goes on as after a handler that returned.
+template <typename Emit>
+void raiseEvent(const char* event, Emit&& emitIt) noexcept
+{
+    try {
+        emitIt();
+    } catch (const std::exception& e) {
+        qWarning("The host's handler of %s failed: %s", event, e.what());
+    } catch (...) {
+        qWarning("The host's handler of %s failed", event);
+    }
+}
+
 int twipsPerPixel(const QWidget* w)
 {
     const int dpi = w->logicalDpiX();
@@ -71,6 +87,9 @@ Tessera::Tessera(QWidget* parent)
 
 Tessera::~Tessera()
 {
+    // A host that deletes its window (or the control) without closing the
+    // container: the shared state must not outlive every control.
+    end();
     detachBridge();
 }
 
@@ -81,6 +100,7 @@ void Tessera::initProperties()
     // Stored directly: a new instance reports no changes.
     m_dateFormat = kDefaultDateFormat;
     m_connectionString.clear();
+    m_unopenedConnectionString.reset();
     m_commandType.clear();
     m_commandTimeout = kDefaultTimeout;
     m_connectionTimeout = kDefaultTimeout;
@@ -117,12 +137,15 @@ void Tessera::readProperties(const automation::PropertyBag& bag)
     // Every entry in the order of the property table; an entry that cannot
     // be read or converted leaves its property as it was.
     QString connection;
+    m_unopenedConnectionString.reset();
     if (readEntry(bag, "OrvConnectionString", QString(), &connection)) {
-        try {
-            m_connectionString = unsealConnectionStringPasswords(connection);
-        } catch (...) {
-            // sealed by another user or with another key: not readable here
-        }
+        const OpenedConnectionString opened = unsealConnectionStringPasswords(connection);
+        m_connectionString = opened.text;
+        // Sealed by another user or with another key: the host sees the
+        // string without its password, and the bag keeps the sealed one
+        // until the string is changed.
+        if (!opened.whole)
+            m_unopenedConnectionString = UnopenedConnectionString{connection, opened.text};
     }
     readEntry(bag, "OrvCommandType", QString(), &m_commandType);
     readEntry(bag, "OrvCommandTimeout", QVariant(kDefaultTimeout), &m_commandTimeout);
@@ -163,12 +186,20 @@ void Tessera::writeProperties(automation::PropertyBag& bag)
         } catch (...) {
         }
     };
-    QString connection;
-    try {
-        // A password never reaches the bag in the clear.
-        connection = sealConnectionStringPasswords(m_connectionString);
-        write("OrvConnectionString", connection, QString());
-    } catch (...) {
+    // A password never reaches the bag in the clear; one that cannot be
+    // sealed is left out, and the save reports why once everything else is
+    // written.
+    std::optional<core::ErrorInfo> failure;
+    if (m_unopenedConnectionString && m_unopenedConnectionString->shownAs == m_connectionString) {
+        write("OrvConnectionString", m_unopenedConnectionString->stored, QString());
+    } else {
+        const SealedConnectionString sealed = sealConnectionStringPasswords(m_connectionString);
+        write("OrvConnectionString", sealed.text, QString());
+        if (sealed.failure) {
+            failure = sealed.failure;
+            failure->description = QStringLiteral("The password of OrvConnectionString was left out: ")
+                + failure->description;
+        }
     }
     write("OrvCommandType", m_commandType, QString());
     write("OrvCommandTimeout", m_commandTimeout, kDefaultTimeout);
@@ -196,6 +227,8 @@ void Tessera::writeProperties(automation::PropertyBag& bag)
     write("OrvModalForm", m_modalForm, zero);
     write("OrvDateFormat", m_dateFormat, kDefaultDateFormat);
     write("OrvDisableDefaultExportToExcel", m_disableDefaultExportToExcel, zero);
+    if (failure)
+        throw core::RuntimeError(*failure);
 }
 
 void Tessera::copySettings() const
@@ -254,32 +287,32 @@ void Tessera::detachBridge()
 void Tessera::oclsBridge2_QueryComplete(qint32& QueryErrorNumber, QString& QueryError, QString& SQL,
                                         ado::RecordsetPtr& QueryResults, ado::RecordsetPtr&, ado::RecordsetPtr&)
 {
-    emit QueryExecuted(QueryErrorNumber, QueryError, SQL, QueryResults);
+    raiseEvent("QueryExecuted", [&] { emit QueryExecuted(QueryErrorNumber, QueryError, SQL, QueryResults); });
 }
 
 void Tessera::oclsBridge2_SaveQuery(QString& QueryName)
 {
-    emit QuerySaved(QueryName);
+    raiseEvent("QuerySaved", [&] { emit QuerySaved(QueryName); });
 }
 
 void Tessera::oclsBridge2_DeleteQuery(QString& QueryName)
 {
-    emit QueryDeleted(QueryName);
+    raiseEvent("QueryDeleted", [&] { emit QueryDeleted(QueryName); });
 }
 
 void Tessera::oclsBridge2_OrvClosed(QString& QueryLoadError)
 {
-    emit OrvUnloaded(QueryLoadError);
+    raiseEvent("OrvUnloaded", [&] { emit OrvUnloaded(QueryLoadError); });
 }
 
 void Tessera::oclsBridge2_UserViewCreated(QString& ViewName, QString& Action)
 {
-    emit UserCreatedView(ViewName, Action);
+    raiseEvent("UserCreatedView", [&] { emit UserCreatedView(ViewName, Action); });
 }
 
 void Tessera::oclsBridge2_ExportToExcel()
 {
-    emit ExportToExcel();
+    raiseEvent("ExportToExcel", [&] { emit ExportToExcel(); });
 }
 
 // ---- size and surface ----
@@ -397,7 +430,7 @@ void Tessera::OrvMakeConnection(QString& ConnectionString, QString& UserName, QS
     KelGlobalDeclarations& k = kel();
     try {
         if (forms::isFormLoaded(kBuilderWindowName)) {
-            emit OrvAlreadyLoaded();
+            raiseEvent("OrvAlreadyLoaded", [&] { emit OrvAlreadyLoaded(); });
             return;
         }
         k.bOpenQuery = OpenQuery;
@@ -448,7 +481,7 @@ void Tessera::OrvMakeConnection(QString& ConnectionString, QString& UserName, QS
             description = errors.item(1).toString();
             source = errors.item(3).toString();
         }
-        emit ConnectionComplete(number, description, source);
+        raiseEvent("ConnectionComplete", [&] { emit ConnectionComplete(number, description, source); });
     } catch (const core::RuntimeError& e) {
         reportConnectionFailure(e.description(), e.source());
     } catch (const std::exception& e) {
@@ -459,8 +492,11 @@ void Tessera::OrvMakeConnection(QString& ConnectionString, QString& UserName, QS
 void Tessera::reportConnectionFailure(const QString& description, const QString& source)
 {
     try {
-        core::msgBox(resourceText(179) + kLineBreak + description + kLineBreak + source, core::vbOKOnly,
-                     QStringLiteral("OrvMakeConnection"));
+        // The runtime's own errors (a duplicate key, an overflow) name no
+        // source; raised in here, they come from the library.
+        core::msgBox(resourceText(179) + kLineBreak + description + kLineBreak
+                         + (source.isEmpty() ? tessera::kComponentName : source),
+                     core::vbOKOnly, QStringLiteral("OrvMakeConnection"));
     } catch (const std::exception&) {
     }
 }

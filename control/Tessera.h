@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUuid>
+#include <optional>
 
 class clsBridge;
 
@@ -266,6 +267,13 @@ private:
     void reportConnectionFailure(const QString& description, const QString& source);
 
     QString m_connectionString;
+    // A connection string read from the bag whose password could not be
+    // opened here: as stored, and as the host was shown it.
+    struct UnopenedConnectionString {
+        QString stored;
+        QString shownAs;
+    };
+    std::optional<UnopenedConnectionString> m_unopenedConnectionString;
     QString m_commandType;
     qint32 m_commandTimeout = 0;
     QString m_tableString;

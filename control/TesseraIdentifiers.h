@@ -9,6 +9,10 @@
 namespace tessera {
 
 inline const QString kProgId = QStringLiteral("Orv.Tessera");
+// The component library's name: the source of the runtime's own errors
+// (overflow, duplicate key...) raised inside it, and the default title of
+// its untitled boxes.
+inline const QString kComponentName = QStringLiteral("BrennicTessera");
 inline const QUuid kClassId{"{8ca1f664-75ac-4435-b8e0-2f3f2d5f749a}"};            // Tessera
 inline const QUuid kInterfaceId{"{8dcfdefa-277a-43d3-9892-bab016e01b8f}"};        // _Tessera
 inline const QUuid kEventInterfaceId{"{f39264dd-360a-421c-81d6-14071f058986}"};   // __Tessera

@@ -4,11 +4,11 @@
 #include "control/KelGlobalDeclarations.h"
 #include "platform/core/ErrorInfo.h"
 
-qint64 clsFieldType::FieldType(const ado::ConnectionPtr& Connection, const QString& TableName,
+qint32 clsFieldType::FieldType(const ado::ConnectionPtr& Connection, const QString& TableName,
                                const QString& FieldName)
 {
     const KelGlobalDeclarations& g = kel();
-    qint64 result = 0;
+    qint32 result = 0;
     // Every step is tried on its own: a failure leaves the result at 0 and
     // the connection is still closed at the end.
     auto attempt = [](auto&& step) {
@@ -35,7 +35,7 @@ qint64 clsFieldType::FieldType(const ado::ConnectionPtr& Connection, const QStri
             + QStringLiteral(" FROM ") + identifiers::safeReference(TableName, g.vQuotePrefix, g.vQuoteSuffix);
         rsProbe->open(sql, oProbeConnection, ado::adOpenStatic, ado::adLockReadOnly, -1);
     });
-    attempt([&] { result = rsProbe->field(0).type(); });
+    attempt([&] { result = qint32(rsProbe->field(0).type()); });
     attempt([&] { rsProbe->close(); });
     rsProbe.reset();
     attempt([&] { oProbeConnection->close(); });

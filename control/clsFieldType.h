@@ -9,7 +9,7 @@
 // opened for the one question. 0 means the probe failed.
 class clsFieldType {
 public:
-    qint64 FieldType(const ado::ConnectionPtr& Connection, const QString& TableName, const QString& FieldName);
+    qint32 FieldType(const ado::ConnectionPtr& Connection, const QString& TableName, const QString& FieldName);
 
 private:
     ado::RecordsetPtr rsProbe;

@@ -3,7 +3,11 @@
 #include "control/KelGlobalDeclarations.h"
 #include "control/ResourceStrings.h"
 #include "platform/core/ErrorInfo.h"
+#include "control/TesseraIdentifiers.h"
 #include "platform/core/MsgBox.h"
+#include "platform/core/Variant.h"
+
+#include <limits>
 
 namespace {
 
@@ -47,6 +51,16 @@ bool passesNumericTest(const QVariant& value)
 bool isNumber(const QVariant& value)
 {
     return passesNumericTest(value) && value.typeId() != QMetaType::QString;
+}
+
+// A position as the collection takes it: a Long, rounded as CLng rounds; a
+// number outside the range of a Long overflows rather than wrapping round.
+int toPosition(const QVariant& value)
+{
+    const double d = value.toDouble();
+    if (!(d > double(std::numeric_limits<qint32>::min()) - 0.5 && d < double(std::numeric_limits<qint32>::max()) + 0.5))
+        throw core::RuntimeError(6, QStringLiteral("Overflow"), tessera::kComponentName);
+    return int(core::Variant(value).toLongLong());
 }
 
 } // namespace
@@ -99,7 +113,7 @@ void clsTableCollection::RemoveTable(QVariant& TableIndex)
     try {
         if (passesNumericTest(value)) {
             if (isNumber(value))
-                tables().remove(int(value.toLongLong()));
+                tables().remove(toPosition(value));
             else
                 tables().remove(value.toString());
         } else {
@@ -114,7 +128,7 @@ void clsTableCollection::RemoveTable(QVariant& TableIndex)
     }
 }
 
-QString clsTableCollection::GetTableName(qint64& Item)
+QString clsTableCollection::GetTableName(qint32& Item)
 {
     try {
         if (Item < 1 || Item > tables().count())
@@ -126,10 +140,10 @@ QString clsTableCollection::GetTableName(qint64& Item)
     }
 }
 
-qint64 clsTableCollection::CountTableCollection()
+qint32 clsTableCollection::CountTableCollection()
 {
     try {
-        return tables().count();
+        return qint32(tables().count());
     } catch (const core::RuntimeError& e) {
         core::msgBox(e.description(), core::vbCritical | core::vbOKOnly,
                      QStringLiteral("CountTableCollection Function"));

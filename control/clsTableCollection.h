@@ -18,15 +18,15 @@ class clsTableCollection : public QObject {
     Q_CLASSINFO("DispId:RemoveTable", "0x60030002")
     Q_CLASSINFO("DispId:GetTableName", "0x60030006")
     Q_CLASSINFO("DispId:CountTableCollection", "0x68030000")
-    Q_PROPERTY(qint64 CountTableCollection READ CountTableCollection)
+    Q_PROPERTY(qint32 CountTableCollection READ CountTableCollection)
 public:
     explicit clsTableCollection(QObject* parent = nullptr);
     ~clsTableCollection() override;
 
     Q_INVOKABLE void AddTable(QString& TableName);
     Q_INVOKABLE void RemoveTable(QVariant& TableIndex);
-    Q_INVOKABLE QString GetTableName(qint64& Item);
-    qint64 CountTableCollection();
+    Q_INVOKABLE QString GetTableName(qint32& Item);
+    qint32 CountTableCollection();
 
 private:
     void ReportTableError(qint64 errorNumber, const QString& value);

@@ -144,6 +144,18 @@ frmAbout::frmAbout(QWidget* parent)
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+
+    // The captions and addresses were placed for the designer's font: with
+    // ours, and with the addresses a site configures, they would lose their
+    // ends. Each takes the width its text needs, a link starting after its
+    // caption and ending before the OK button.
+    const std::pair<QLabel*, QLabel*> lines[] = {{webCaption, lblWeb}, {mailCaption, lblSupport}};
+    for (const auto& [caption, link] : lines) {
+        caption->resize(qMax(caption->width(), caption->sizeHint().width()), caption->height());
+        link->move(qMax(link->x(), caption->geometry().right() + 3), link->y());
+        const int room = cmdOK->x() - 6 - link->x();
+        link->resize(qBound(link->width(), link->sizeHint().width(), room), link->height());
+    }
 }
 
 void frmAbout::lblWeb_Click()

@@ -3,6 +3,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/core/Collection.h"
+#include "platform/core/ErrorInfo.h"
 #include "platform/core/MsgBox.h"
 #include "querymodel/KeywordColouring.h"
 
@@ -44,6 +45,15 @@ struct BuilderWindowMembers {
     qint64 lCriteriaCount = 0;
     std::unique_ptr<FieldTypeProbe> oFieldType;      // made at the first commit, kept while loaded
     ado::RecordsetPtr rsJoinPairFields;              // the window's own, made with the model
+    // Set when the criteria grid holds OR lines whose row and group
+    // conditions no WHERE and HAVING pair can express: a grid typed into the
+    // criteria grid or opened from a saved query (a commit refuses to make
+    // one). The condition is then written whole into HAVING, which an engine
+    // may refuse or answer with other rows; the window tells the user once,
+    // before the statement is run (when it returns to the SQL view), with
+    // this description. Number 0 when the clauses say what the grid says;
+    // every WHERE and HAVING copy and every full rebuild sets it anew.
+    core::ErrorInfo mixedOrLines;
 };
 
 // What the query model reads and sets of the builder window. The window

@@ -39,18 +39,13 @@ void requireOpen(const ado::RecordsetPtr& rs)
 bool isBlank(QStringView text)
 {
     for (QChar c : text)
-        if (c != u' ')
+        if (!c.isSpace())
             return false;
     return true;
 }
 
-bool hasCondition(const core::Variant& cell)
-{
-    return cell.hasValue() && !isBlank(cell.toString());
-}
-
 // Rows compare cell by cell, letter case counting, Null as the empty text;
-// blankIsEmpty also makes a cell of blanks count as empty.
+// blankIsEmpty also makes a cell of white space count as empty.
 // The rows it is given must outlive it.
 class RowSet {
 public:
@@ -97,19 +92,6 @@ bool isIdentifierChar(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
-// The rows of the alias, group and calculated-field tables that the
-// classification and the writers read, taken once per call.
-struct ModelNames {
-    QList<QPair<QString, QString>> alias;   // Alias, FieldName; first row first
-    struct Group {
-        QString fieldName;
-        QString groupBy;
-        core::Variant fieldAlias;
-    };
-    QList<Group> groups;
-    QStringList calcFields;
-};
-
 template <typename Fn>
 void eachRow(const ado::RecordsetPtr& rs, Fn&& fn)
 {
@@ -126,40 +108,44 @@ void eachRow(const ado::RecordsetPtr& rs, Fn&& fn)
     }
 }
 
-QList<QPair<QString, QString>> aliasNames()
-{
-    QList<QPair<QString, QString>> names;
-    eachRow(kel().rsAlias, [&](ado::Recordset& rs) {
-        names.append({rs.value(QStringLiteral("Alias")).toString(), rs.value(QStringLiteral("FieldName")).toString()});
-    });
-    return names;
-}
-
 ModelNames readModelNames()
 {
     KelGlobalDeclarations& k = kel();
     ModelNames n;
-    n.alias = aliasNames();
+    QList<QPair<QString, QString>> calcAliases;
     eachRow(k.rsGroupBy, [&](ado::Recordset& rs) {
-        n.groups.append({rs.value(QStringLiteral("FieldName")).toString(), rs.value(QStringLiteral("GroupBy")).toString(),
-                         rs.value(QStringLiteral("FieldAlias"))});
+        ModelNames::Group g{rs.value(QStringLiteral("FieldName")).toString(),
+                            rs.value(QStringLiteral("GroupBy")).toString(), rs.value(QStringLiteral("FieldAlias"))};
+        const QString alias = g.fieldAlias.toString();
+        if (!alias.isEmpty())
+            n.alias.append({alias, g.groupBy});
+        else if (!containsAggregateOpening(g.fieldName))
+            n.groupByItems << g.fieldName;
+        n.groups.append(std::move(g));
     });
-    eachRow(k.rsCalcFields, [&](ado::Recordset& rs) { n.calcFields << rs.value(QStringLiteral("CalcField")).toString(); });
+    eachRow(k.rsCalcFields, [&](ado::Recordset& rs) {
+        const QString calc = rs.value(QStringLiteral("CalcField")).toString();
+        n.calcFields << calc;
+        calcAliases.append({rs.value(QStringLiteral("Alias")).toString(), calc});
+    });
+    n.alias += calcAliases;
     return n;
+}
+
+// The expression a column stands for: that of the alias it is named by in
+// the current query, else the column name itself.
+QString resolvedName(const QString& column, const ModelNames& n)
+{
+    for (const auto& [alias, expression] : n.alias)
+        if (alias == column)
+            return expression.isEmpty() ? column : expression;
+    return column;
 }
 
 // A grouping column: one whose expression is grouped or aggregated.
 bool isGroupingColumn(const QString& column, const ModelNames& n)
 {
-    QString resolved;
-    for (const auto& [alias, fieldName] : n.alias) {
-        if (alias == column) {
-            resolved = fieldName;
-            break;
-        }
-    }
-    if (resolved.isEmpty())
-        resolved = column;
+    const QString resolved = resolvedName(column, n);
     for (const ModelNames::Group& g : n.groups) {
         const bool plainGroupRow = g.fieldName == resolved && g.fieldAlias.hasValue() && g.fieldAlias.toString().isEmpty();
         if (plainGroupRow || g.groupBy == resolved)
@@ -171,13 +157,83 @@ bool isGroupingColumn(const QString& column, const ModelNames& n)
     return false;
 }
 
+// The conditions of one kind of a line, for comparing lines by that part.
+QStringList partOf(const QList<core::Variant>& row, const QList<bool>& grouping, bool groupPart)
+{
+    QStringList part;
+    for (int c = 0; c < row.size(); ++c)
+        if (grouping.at(c) == groupPart)
+            part << (holdsCondition(row.at(c)) ? row.at(c).toString() : QString());
+    return part;
+}
+
+bool partIsEmpty(const QStringList& part)
+{
+    for (const QString& cell : part)
+        if (!cell.isEmpty())
+            return false;
+    return true;
+}
+
+// (R1 AND G1) OR (R2 AND G2) ... is (R1 OR R2 ...) AND (G1 OR G2 ...) only
+// when every line carries the same group part and each line, or none, has a
+// row part; or the same with the parts' roles swapped.
+CriteriaShape shapeOf(const CriteriaRows& grid, const QList<bool>& grouping, const ModelNames& n)
+{
+    if (!grouping.contains(true) || !grouping.contains(false))
+        return CriteriaShape::Split;
+    QList<bool> rowConditionColumns(grid.columns.size(), false);
+    QList<bool> lineHasCondition(grid.rows.size(), false);
+    bool rowConditions = false;
+    bool groupConditions = false;
+    for (qsizetype r = 0; r < grid.rows.size(); ++r) {
+        const QList<core::Variant>& row = grid.rows.at(r);
+        for (int c = 0; c < row.size(); ++c) {
+            if (!holdsCondition(row.at(c)))
+                continue;
+            lineHasCondition[r] = true;
+            (grouping.at(c) ? groupConditions : rowConditions) = true;
+            if (!grouping.at(c))
+                rowConditionColumns[c] = true;
+        }
+    }
+    if (!rowConditions || !groupConditions)
+        return CriteriaShape::Split;
+
+    QList<QStringList> rowParts;
+    QList<QStringList> groupParts;
+    for (qsizetype r = 0; r < grid.rows.size(); ++r) {
+        if (!lineHasCondition.at(r))
+            continue;
+        rowParts.append(partOf(grid.rows.at(r), grouping, false));
+        groupParts.append(partOf(grid.rows.at(r), grouping, true));
+    }
+
+    auto exact = [](const QList<QStringList>& same, const QList<QStringList>& other) {
+        int present = 0;
+        for (qsizetype i = 0; i < same.size(); ++i) {
+            if (same.at(i) != same.first())
+                return false;
+            present += partIsEmpty(other.at(i)) ? 0 : 1;
+        }
+        return present == 0 || present == other.size();
+    };
+    if (exact(groupParts, rowParts) || exact(rowParts, groupParts))
+        return CriteriaShape::Split;
+
+    for (int c = 0; c < grid.columns.size(); ++c)
+        if (rowConditionColumns.at(c) && !n.groupByItems.contains(resolvedName(grid.columns.at(c), n)))
+            return CriteriaShape::Inexpressible;
+    return CriteriaShape::WholeIntoHaving;
+}
+
 struct OperatorMatch {
     int length = 0;
     bool between = false;
 };
 
 // The operator a condition starts with at `at`, in any letter case; words
-// may be parted by more than one blank and must end at a word boundary.
+// may be parted by any white space and must end at a word boundary.
 OperatorMatch matchOperator(const QString& text, qsizetype at)
 {
     if (at >= text.size())
@@ -203,7 +259,7 @@ OperatorMatch matchOperator(const QString& text, qsizetype at)
         for (qsizetype w = 0; ok && w < op.size(); ++w) {
             if (w > 0) {
                 const qsizetype blanks = i;
-                while (i < text.size() && text.at(i) == u' ')
+                while (i < text.size() && text.at(i).isSpace())
                     ++i;
                 ok = i > blanks;
             }
@@ -261,8 +317,8 @@ void writeClause(BuilderWindow& w, CopyKind kind)
         requireOpen(k.rsCriteriaClone);
         k.rsCriteriaCursor = k.rsCriteriaClone->clone(ado::adLockUnspecified);
         const CriteriaRows copy = readCriteriaRows(k.rsCriteriaCursor);
-        const QString clause =
-            writeCriteriaClause(kind == CopyKind::Where ? kWhereKeyword : kHavingKeyword, copy, aliasNames());
+        const QString clause = writeCriteriaClause(kind == CopyKind::Where ? kWhereKeyword : kHavingKeyword, copy,
+                                                   readModelNames().alias);
         closeQuietly(k.rsCriteriaCursor);
         clauseOf(kind) = clause;
     } catch (const core::RuntimeError&) {
@@ -366,90 +422,112 @@ void ExpandOrCriterion(BuilderWindow& w)
     expandOrCriterion(w, nullptr);
 }
 
-bool buildCriteriaCopy(BuilderWindow& w, CopyKind kind, core::ErrorInfo* error)
+namespace {
+
+// The layout without the grid's rows when the rows cannot matter: a HAVING
+// copy with nothing grouped is empty whatever the lines say.
+CriteriaLayout readLayout(bool rowsOnlyWhenGrouped)
 {
     KelGlobalDeclarations& k = kel();
+    requireOpen(k.rsWhere);
+    CriteriaLayout layout;
+    layout.names = readModelNames();
+    const ado::Fields& fields = k.rsWhere->fields();
+    for (int c = 0; c < fields.count(); ++c)
+        layout.grouping.append(isGroupingColumn(fields.item(c).name(), layout.names));
+    if (rowsOnlyWhenGrouped && !layout.grouping.contains(true)) {
+        for (int c = 0; c < fields.count(); ++c)
+            layout.grid.columns << fields.item(c).name();
+        return layout;
+    }
+    layout.grid = readCriteriaRows(k.rsWhere);
+    layout.shape = shapeOf(layout.grid, layout.grouping, layout.names);
+    return layout;
+}
+
+} // namespace
+
+CriteriaLayout readCriteriaLayout()
+{
+    return readLayout(false);
+}
+
+namespace {
+
+void writeCopy(BuilderWindow& w, CopyKind kind, const CriteriaLayout& layout)
+{
     BuilderWindowMembers& m = w.members();
+    const CriteriaRows& grid = layout.grid;
+    // A condition that cannot be split goes into HAVING whole, where every
+    // column may stand; WHERE is then empty.
+    const bool whole = layout.shape != CriteriaShape::Split;
+    m.mixedOrLines = layout.shape == CriteriaShape::Inexpressible
+        ? core::ErrorInfo{core::err::InvalidProcedureCall, mixedOrLinesDescription(), QStringLiteral("RebuildSQL")}
+        : core::ErrorInfo{};
+
+    QList<int> taken;
+    for (int c = 0; c < grid.columns.size(); ++c) {
+        const bool grouping = layout.grouping.at(c);
+        const bool take = kind == CopyKind::Where ? !grouping && !whole : grouping || whole;
+        if (take)
+            taken.append(c);
+    }
+    m.sCommitColumn.clear();
+    if (taken.isEmpty() || (kind == CopyKind::Having && !layout.grouping.contains(true))) {
+        // Nothing belongs to this clause: it is empty, whatever it said before.
+        clauseOf(kind).clear();
+        return;
+    }
+
+    CriteriaRows copy;
+    for (int c : taken)
+        copy.columns << grid.columns.at(c);
+    for (const QList<core::Variant>& row : grid.rows) {
+        QList<core::Variant> cells;
+        bool any = false;
+        for (int c : taken) {
+            cells.append(row.at(c));
+            any = any || holdsCondition(row.at(c));
+        }
+        if (any)
+            copy.rows.append(std::move(cells));
+    }
+    // Of every group of equal lines the last stays.
+    RowSet later(true);
+    for (qsizetype r = copy.rows.size() - 1; r >= 0; --r)
+        if (!later.insert(copy.rows.at(r)))
+            copy.rows.removeAt(r);
+
+    clauseOf(kind) = writeCriteriaClause(kind == CopyKind::Where ? kWhereKeyword : kHavingKeyword, copy,
+                                         layout.names.alias);
+    w.setBusyPointer(false);
+}
+
+} // namespace
+
+bool writeCriteriaCopies(BuilderWindow& w, const CriteriaLayout& layout, core::ErrorInfo* error)
+{
+    KelGlobalDeclarations& k = kel();
     try {
         if (k.rsCriteriaClone)
             closeQuietly(k.rsCriteriaClone);
-        requireOpen(k.rsWhere);
-        const ModelNames names = readModelNames();
-        QList<bool> grouping;
-        for (int c = 0; c < k.rsWhere->fields().count(); ++c)
-            grouping.append(isGroupingColumn(k.rsWhere->field(c).name(), names));
-        if (kind == CopyKind::Having && !grouping.contains(true)) {
-            // Nothing is grouped: HAVING is empty, whatever it said before.
-            m.sCommitColumn.clear();
-            clauseOf(kind).clear();
-            return true;
-        }
-        const CriteriaRows grid = readCriteriaRows(k.rsWhere);
+        writeCopy(w, CopyKind::Where, layout);
+        writeCopy(w, CopyKind::Having, layout);
+        return true;
+    } catch (const core::RuntimeError& e) {
+        if (error)
+            *error = e.info();
+        return false;
+    }
+}
 
-        // Several OR lines with conditions of both kinds cannot be split
-        // without changing what the grid says: (A AND SUM) OR B is not
-        // (A OR B) AND SUM. Such a grid goes into HAVING whole.
-        bool plainConditions = false;
-        bool groupingConditions = false;
-        QList<bool> lineHasCondition;
-        lineHasCondition.reserve(grid.rows.size());
-        for (const QList<core::Variant>& row : grid.rows) {
-            bool any = false;
-            for (int c = 0; c < row.size(); ++c) {
-                if ((grouping.at(c) ? !groupingConditions : !plainConditions) || !any) {
-                    if (hasCondition(row.at(c))) {
-                        any = true;
-                        (grouping.at(c) ? groupingConditions : plainConditions) = true;
-                    }
-                }
-            }
-            lineHasCondition.append(any);
-        }
-        bool whole = false;
-        if (plainConditions && groupingConditions) {
-            RowSet lines(true);
-            for (qsizetype r = 0; r < grid.rows.size() && lines.size() < 2; ++r)
-                if (lineHasCondition.at(r))
-                    lines.insert(grid.rows.at(r));
-            whole = lines.size() > 1;
-        }
-
-        QList<int> taken;
-        for (int c = 0; c < grid.columns.size(); ++c) {
-            const bool take = kind == CopyKind::Where ? !grouping.at(c) && !whole : grouping.at(c) || whole;
-            if (take)
-                taken.append(c);
-        }
-        if (taken.isEmpty()) {
-            // Nothing belongs to this clause: it is empty, whatever it said before.
-            m.sCommitColumn.clear();
-            clauseOf(kind).clear();
-            return true;
-        }
-
-        CriteriaRows copy;
-        for (int c : taken)
-            copy.columns << grid.columns.at(c);
-        for (const QList<core::Variant>& row : grid.rows) {
-            QList<core::Variant> cells;
-            bool any = false;
-            for (int c : taken) {
-                cells.append(row.at(c));
-                any = any || !row.at(c).toString().isEmpty();
-            }
-            if (any)
-                copy.rows.append(std::move(cells));
-        }
-        // Of every group of equal lines the last stays.
-        RowSet later(false);
-        for (qsizetype r = copy.rows.size() - 1; r >= 0; --r)
-            if (!later.insert(copy.rows.at(r)))
-                copy.rows.removeAt(r);
-        m.sCommitColumn.clear();
-
-        clauseOf(kind) = writeCriteriaClause(kind == CopyKind::Where ? kWhereKeyword : kHavingKeyword, copy,
-                                             names.alias);
-        w.setBusyPointer(false);
+bool buildCriteriaCopy(BuilderWindow& w, CopyKind kind, core::ErrorInfo* error)
+{
+    KelGlobalDeclarations& k = kel();
+    try {
+        if (k.rsCriteriaClone)
+            closeQuietly(k.rsCriteriaClone);
+        writeCopy(w, kind, readLayout(kind == CopyKind::Having));
         return true;
     } catch (const core::RuntimeError& e) {
         if (error)
@@ -520,14 +598,27 @@ void WriteHavingClause(BuilderWindow& w)
 
 namespace {
 
+// The length of the AND or OR word that starts at i, 0 when none does: a
+// whole word in any letter case, not glued to a name or a number before it.
+int joinWordAt(const QString& cell, qsizetype i)
+{
+    const qsizetype n = cell.size();
+    if (i == 0 || isIdentifierChar(cell.at(i - 1)))
+        return 0;
+    for (const QLatin1String word : {QLatin1String("AND"), QLatin1String("OR")}) {
+        const qsizetype end = i + word.size();
+        if (end <= n && QStringView(cell).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0
+            && (end == n || !isIdentifierChar(cell.at(end))))
+            return int(word.size());
+    }
+    return 0;
+}
+
 // Appends the cell with the field name in front of each condition.
 void appendPrefixed(QString& out, const QString& cell, QStringView fieldName)
 {
-    auto prefix = [&] {
-        out += fieldName;
-        out += u' ';
-    };
-    prefix();
+    out += fieldName;
+    out += u' ';
     qsizetype copied = 0;    // cell text before this is in out
     const OperatorMatch first = matchOperator(cell, 0);
     bool betweenOpen = first.between;
@@ -557,28 +648,30 @@ void appendPrefixed(QString& out, const QString& cell, QStringView fieldName)
             ++i;
             continue;
         }
-        // " AND " between two conditions, or inside BETWEEN.
-        const bool andWord = (c == u'A' || c == u'a') && i > 0 && cell.at(i - 1) == u' ' && i + 3 < n
-            && cell.at(i + 3) == u' ' && QStringView(cell).mid(i, 3).compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0;
-        if (!andWord) {
+        const int word = (c == u'A' || c == u'a' || c == u'O' || c == u'o') ? joinWordAt(cell, i) : 0;
+        if (word == 0) {
             ++i;
             continue;
         }
-        if (betweenOpen) {
+        const bool andWord = word == 3;
+        if (betweenOpen && andWord) {
             betweenOpen = false;
-            i += 3;
+            i += word;
             continue;
         }
-        qsizetype next = i + 3;
-        while (next < n && cell.at(next) == u' ')
+        qsizetype next = i + word;
+        while (next < n && cell.at(next).isSpace())
             ++next;
         const OperatorMatch op = matchOperator(cell, next);
         if (op.length == 0) {
-            i += 3;   // part of a value
+            i += word;   // part of a value
             continue;
         }
         out += QStringView(cell).mid(copied, next - copied);
-        prefix();
+        if (next == i + word)
+            out += u' ';   // "AND<10": the name needs a blank before it
+        out += fieldName;
+        out += u' ';
         copied = next;
         betweenOpen = op.between;
         i = next + op.length;
@@ -623,10 +716,10 @@ QString writeCriteriaClause(const QString& keyword, const CriteriaRows& copy,
                 continue;
             const QString text = row.at(c).toString();
             qsizetype lead = 0;
-            while (lead < text.size() && text.at(lead) == u' ')
+            while (lead < text.size() && text.at(lead).isSpace())
                 ++lead;
             if (lead == text.size())
-                continue;   // Null, empty or blanks: no condition
+                continue;   // Null, empty or white space: no condition
             if (!lineStarted)
                 clause += clause.isEmpty() ? keyword : QStringLiteral(" OR ");
             else
@@ -646,7 +739,7 @@ bool IsAggregate(const QString& expression)
     static const QSet<QString> withDistinct = {"SUM", "COUNT", "AVG", "MIN", "MAX"};
     const QString& t = expression;
     auto skipBlanks = [&t](qsizetype i) {
-        while (i < t.size() && t.at(i) == u' ')
+        while (i < t.size() && t.at(i).isSpace())
             ++i;
         return i;
     };

@@ -48,15 +48,17 @@ const OperatorRule* operatorRule(const QString& listText)
     return nullptr;
 }
 
-enum class TypeClass { Number, Date, Text, Unknown };
+enum class TypeClass { Number, Boolean, Date, Text, Unknown };
 
 TypeClass classOf(qint64 type)
 {
     switch (type) {
     case ado::adSmallInt: case ado::adInteger: case ado::adSingle: case ado::adDouble:
     case ado::adCurrency: case ado::adDecimal: case ado::adTinyInt: case ado::adUnsignedTinyInt:
-    case ado::adBigInt: case ado::adBoolean:
+    case ado::adBigInt:
         return TypeClass::Number;
+    case ado::adBoolean:
+        return TypeClass::Boolean;
     case ado::adDate: case ado::adDBDate: case ado::adDBTimeStamp:
         return TypeClass::Date;
     case ado::adChar: case ado::adWChar: case ado::adVarChar: case ado::adLongVarChar:
@@ -67,20 +69,83 @@ TypeClass classOf(qint64 type)
     }
 }
 
-QString dateDelimiter(bool isDate, const QString& provider)
+QString quoted(QString text)
 {
-    if (!isDate)
-        return QStringLiteral("'");
-    if (provider == QLatin1String("MS Access") || provider == QLatin1String("MS Excel"))
-        return QStringLiteral("#");
+    text.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + text + u'\'';
+}
+
+// A date through the pattern, delimited as the provider reads dates. The
+// pattern may bring apostrophes of its own ("o'clock"); they are doubled
+// like any other, so the quotes of the statement always balance.
+QString dateLiteral(const QString& value, const QString& provider, const QString& dateFormat)
+{
+    QString text = core::formatDate(core::cDate(value), dateFormat);
+    text.replace(u'\'', QStringLiteral("''"));
     // "SQL Server", and before any connection: a quoted text is what every
     // engine reads as a date.
-    return QStringLiteral("'");
+    const bool hashes = provider == QLatin1String("MS Access") || provider == QLatin1String("MS Excel");
+    const QChar d = hashes ? u'#' : u'\'';
+    return d + text + d;
+}
+
+bool booleanWord(const QString& value, bool* truth)
+{
+    static const char* const yes[] = {"True", "Yes", "On"};
+    static const char* const no[] = {"False", "No", "Off"};
+    for (const char* w : yes)
+        if (value.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
+            return *truth = true, true;
+    for (const char* w : no)
+        if (value.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
+            return *truth = false, true;
+    if (!core::isNumeric(value))
+        return false;
+    *truth = value.toDouble() != 0;
+    return true;
+}
+
+// One value of a comparison or of BETWEEN as the statement gets it; false
+// when the column cannot take it.
+bool writeValue(const QString& value, TypeClass column, const QString& provider, const QString& dateFormat,
+                ValueKind* expected, QString* out)
+{
+    const bool number = core::isNumeric(value);
+    const bool date = !number && core::isDate(value);
+    switch (column) {
+    case TypeClass::Number:
+        if (!number)
+            return *expected = ValueKind::Number, false;
+        *out = value;
+        return true;
+    case TypeClass::Boolean: {
+        bool truth = false;
+        if (!booleanWord(value, &truth))
+            return *expected = ValueKind::Boolean, false;
+        if (provider == QLatin1String("SQL Server"))
+            *out = truth ? QStringLiteral("1") : QStringLiteral("0");
+        else
+            *out = truth ? QStringLiteral("True") : QStringLiteral("False");
+        return true;
+    }
+    case TypeClass::Date:
+        if (!date)
+            return *expected = ValueKind::Date, false;
+        *out = dateLiteral(value, provider, dateFormat);
+        return true;
+    case TypeClass::Text:
+        *out = date ? quoted(core::formatDate(core::cDate(value), dateFormat)) : quoted(value);
+        return true;
+    case TypeClass::Unknown:
+        *out = number ? value : date ? dateLiteral(value, provider, dateFormat) : quoted(value);
+        return true;
+    }
+    return false;
 }
 
 QString joinCondition(const core::Variant& cell, const QString& criterion)
 {
-    if (!cell.hasValue() || core::trim(cell.toString()).isEmpty())
+    if (!holdsCondition(cell))
         return criterion;
     return cell.toString() + QStringLiteral(" AND ") + criterion;
 }
@@ -112,44 +177,76 @@ EncodedCriterion encodeCriterion(const QString& listText, const QString& value1T
         result.text = op;
         return result;
     }
-
-    QString value1 = QString::fromLatin1(rule->before) + core::trim(value1Text) + QString::fromLatin1(rule->after);
-    QString value2 = core::trim(value2Text);
-    // Every apostrophe is doubled, so that a value can never end the quoted
-    // text early and add SQL of its own.
-    value1.replace(u'\'', QStringLiteral("''"));
-    value2.replace(u'\'', QStringLiteral("''"));
-
-    const bool value1IsDate = core::isDate(value1);
-    QString d = dateDelimiter(value1IsDate, provider);
-    switch (classOf(columnType)) {
-    case TypeClass::Number:
-        d.clear();
-        break;
-    case TypeClass::Date:
-        break;
-    case TypeClass::Text:
-        d = QStringLiteral("'");
-        break;
-    case TypeClass::Unknown:
-        if (core::isNumeric(value1) || core::isNumeric(value2))
-            d.clear();
-        break;
+    const QString value1 = core::trim(value1Text);
+    if (op.endsWith(QLatin1String("LIKE"))) {
+        // A pattern is text on every column: LIKE compares texts.
+        result.text = op + u' '
+            + quoted(QString::fromLatin1(rule->before) + value1 + QString::fromLatin1(rule->after));
+        return result;
     }
 
-    const bool between = op == QLatin1String("BETWEEN");
-    if (value1IsDate && !core::isNumeric(value1)) {
-        value1 = core::formatDate(core::cDate(value1), dateFormat);
-        // An upper bound that is no date is written as typed.
-        if (between && core::isDate(value2))
-            value2 = core::formatDate(core::cDate(value2), dateFormat);
+    const TypeClass column = classOf(columnType);
+    QString first;
+    if (!writeValue(value1, column, provider, dateFormat, &result.expected, &first)) {
+        result.refusedValue = value1;
+        return result;
     }
-
-    QString text = op + u' ' + d + value1 + d;
-    if (between)
-        text += QStringLiteral(" AND ") + d + value2 + d;
-    result.text = core::trim(text);
+    result.text = op + u' ' + first;
+    if (op == QLatin1String("BETWEEN")) {
+        const QString value2 = core::trim(value2Text);
+        QString second;
+        if (!writeValue(value2, column, provider, dateFormat, &result.expected, &second)) {
+            result.refusedValue = value2;
+            result.text.clear();
+            return result;
+        }
+        result.text += QStringLiteral(" AND ") + second;
+    }
     return result;
+}
+
+QString refusalDescription(const QString& field, ValueKind expected, const QString& value)
+{
+    QString kind;
+    QString what;
+    switch (expected) {
+    case ValueKind::Number:
+        kind = QStringLiteral("A number");
+        what = QStringLiteral("a number");
+        break;
+    case ValueKind::Boolean:
+        kind = QStringLiteral("A Boolean (True, False, Yes, No, On, Off or a number)");
+        what = QStringLiteral("one of these");
+        break;
+    case ValueKind::Date:
+        kind = QStringLiteral("A date");
+        what = QStringLiteral("a date");
+        break;
+    case ValueKind::Any:
+        return {};
+    }
+    const QString given = value.isEmpty() ? QStringLiteral("no value was entered")
+                                          : QStringLiteral("\"%1\" is not %2").arg(value, what);
+    return QStringLiteral("%1 is expected for %2: %3.").arg(kind, field, given);
+}
+
+bool holdsCondition(const core::Variant& cell)
+{
+    if (!cell.hasValue())
+        return false;
+    const QString text = cell.toString();
+    for (QChar c : text)
+        if (!c.isSpace())
+            return true;
+    return false;
+}
+
+QString mixedOrLinesDescription()
+{
+    return QStringLiteral(
+        "These OR lines combine row and group conditions in a way that one WHERE and one HAVING clause "
+        "cannot express. Give every OR line the same conditions on grouped values (or the same conditions "
+        "on rows), or group by the fields the row conditions use.");
 }
 
 core::ErrorInfo CommitWhereCriterion(BuilderWindow& w)
@@ -179,7 +276,10 @@ core::ErrorInfo CommitWhereCriterion(BuilderWindow& w)
 
     const QString listText = w.lstOperandsText();
     qint64 columnType = 0;
-    const bool needsType = listText != QLatin1String("is null") && listText != QLatin1String("is not null");
+    // Only comparisons and BETWEEN go by the column's type.
+    const OperatorRule* rule = operatorRule(listText);
+    const QLatin1String sqlOperator(rule ? rule->sqlOperator : "");
+    const bool needsType = rule && !sqlOperator.startsWith(QLatin1String("IS ")) && !sqlOperator.endsWith(QLatin1String("LIKE"));
     if (needsType && !tablePart.isEmpty()) {
         if (!m.oFieldType)
             m.oFieldType = w.newFieldTypeProbe();
@@ -194,6 +294,9 @@ core::ErrorInfo CommitWhereCriterion(BuilderWindow& w)
     if (!c.known)
         return endEarly(failure(core::err::InvalidProcedureCall,
                                 QStringLiteral("Choose an operator for the criterion.")));
+    if (c.refused())
+        return endEarly(failure(core::err::TypeMismatch,
+                                refusalDescription(m.sSelectedField, c.expected, c.refusedValue)));
     const bool compareOperator = m.bCompareOperator || c.setsCompareOperator;
 
     const ado::RecordsetPtr rs = k.rsWhere;
@@ -216,8 +319,13 @@ core::ErrorInfo CommitWhereCriterion(BuilderWindow& w)
             .arg(kCriteriaCellSize));
 
     const qsizetype rowCount = before.rows.size();
+    // Whether the field has criteria is the grid's own say: the window's
+    // count may still be that of the field picked before.
+    bool fieldHasCriteria = false;
+    for (const QList<core::Variant>& row : before.rows)
+        fieldHasCriteria = fieldHasCriteria || holdsCondition(row.at(column));
     try {
-        if (rowCount == 0 || (orLine && m.lCriteriaCount <= 0)) {
+        if (rowCount == 0 || (orLine && !fieldHasCriteria)) {
             // A new OR line holding this one condition (the first line of an empty grid).
             if (tooLong(c.text))
                 return endEarly(tooLongError);
@@ -245,7 +353,7 @@ core::ErrorInfo CommitWhereCriterion(BuilderWindow& w)
             writes.append({rowCount - 1, last});
             for (qsizetype r = rowCount - 2; r >= 0; --r) {
                 const core::Variant& cell = before.rows.at(r).at(column);
-                if (compareOperator || !cell.hasValue())
+                if (compareOperator || !holdsCondition(cell))
                     writes.append({r, joinCondition(cell, c.text)});
             }
             for (const auto& [row, text] : writes)
@@ -264,12 +372,27 @@ core::ErrorInfo CommitWhereCriterion(BuilderWindow& w)
         return endEarly(failure(e));
     }
 
+    const QString whereBefore = k.sWhereClause;
+    const QString havingBefore = k.sHavingClause;
+    const core::ErrorInfo noticeBefore = m.mixedOrLines;
     core::ErrorInfo e;
-    if (!buildCriteriaCopy(w, CopyKind::Where, &e) || !buildCriteriaCopy(w, CopyKind::Having, &e)) {
+    try {
+        const CriteriaLayout layout = readCriteriaLayout();
+        if (layout.shape == CriteriaShape::Inexpressible) {
+            e = failure(core::err::InvalidProcedureCall, mixedOrLinesDescription());
+        } else if (!writeCriteriaCopies(w, layout, &e)) {
+            if (!e.isError())
+                e = failure(ado::err::ProviderError, QString());
+        }
+    } catch (const core::RuntimeError& error) {
+        e = failure(error);
+    }
+    if (e.isError()) {
         // Back to the grid before the commit, and the clauses with it.
         restoreCriteriaRows(rs, before);
-        buildCriteriaCopy(w, CopyKind::Where, nullptr);
-        buildCriteriaCopy(w, CopyKind::Having, nullptr);
+        k.sWhereClause = whereBefore;
+        k.sHavingClause = havingBefore;
+        m.mixedOrLines = noticeBefore;
         return endEarly(e);
     }
     m.bCompareOperator = compareOperator;

@@ -30,17 +30,31 @@ QString aggregateAlias(const QString& op, const QString& bareName)
     return name + QStringLiteral("OF") + bareName;
 }
 
-// The bare column name of a list text such as [Amount] or [Sales].[Amount],
-// without its first blank.
+// A name as a bare identifier takes it: only letters, digits and "_" stay,
+// so blanks, points and brackets go.
+QString identifierPart(const QString& name)
+{
+    QString part;
+    part.reserve(name.size());
+    for (QChar c : name)
+        if (c.isLetter() || (c >= u'0' && c <= u'9') || c == u'_')
+            part += c;
+    return part;
+}
+
+// The bare column name of a list text such as [Amount] or [Sales].[Amount].
 QString bareName(const QString& listText)
 {
-    const int p = listText.indexOf(QLatin1Char('.')) + 1;
-    const int n = int(listText.size());
-    QString name = listText.mid(p + 1, qMax(0, n - p - 2));
-    const int blank = name.indexOf(QLatin1Char(' '));
-    if (blank >= 0)
-        name.remove(blank, 1);
-    return name;
+    const qsizetype table = listText.indexOf(QLatin1String("].["));
+    return identifierPart(table < 0 ? listText : listText.mid(table + 2));
+}
+
+bool hasLetter(const QString& name)
+{
+    for (QChar c : name)
+        if (c.isLetter())
+            return true;
+    return false;
 }
 
 // Whether a group row already aggregates or groups exactly this expression.
@@ -74,9 +88,18 @@ struct Aggregate {
     QString alias;
 };
 
+// The alias is always a name the engine reads bare; a name with no letter
+// left in it gives the alias "Expr" and the first free number.
 Aggregate aggregateFor(const QString& op, const QString& expression, const QString& name)
 {
-    return {aggregateExpression(op, expression), freeAlias(aggregateAlias(op, name))};
+    const QString bare = identifierPart(name);
+    if (!hasLetter(bare)) {
+        QString alias;
+        for (int n = 1; alias.isEmpty() || aliasTaken(alias); ++n)
+            alias = QStringLiteral("Expr") + QString::number(n);
+        return {aggregateExpression(op, expression), alias};
+    }
+    return {aggregateExpression(op, expression), freeAlias(aggregateAlias(op, bare))};
 }
 
 void writeAggregate(const Aggregate& a)

@@ -2,6 +2,8 @@
 // reset and unload create, empty and release them.
 #include "querymodel/QueryModel.h"
 
+#include "platform/core/Text.h"
+
 #include "platform/core/ErrorInfo.h"
 
 namespace querymodel {
@@ -119,6 +121,18 @@ void appendCriteriaColumn(ado::Recordset& rs, const QString& name)
     rs.fields().append(name, adVarChar, kCriteriaCellSize, kCriteriaAttributes);
 }
 
+void appendCriteriaColumns(ado::Recordset& rs, const QStringList& names)
+{
+    for (const QString& name : names) {
+        try {
+            appendCriteriaColumn(rs, name);
+        } catch (const core::RuntimeError&) {
+            // A repeated name, or one the recordset refuses: no column of
+            // its own, and the others follow.
+        }
+    }
+}
+
 ado::RecordsetPtr createCriteriaRecordset(const QStringList& names)
 {
     auto rs = ado::Recordset::create();
@@ -146,15 +160,17 @@ QStringList criteriaColumnNames()
             rs->moveFirst();
             while (!rs->eof()) {
                 const core::Variant v = rs->value(column);
-                if (!(skipBlank && isBlankCell(v)))
+                if (!(skipBlank && core::trim(v.toString()).isEmpty()))
                     names << v.toString();
                 rs->moveNext();
             }
         } catch (const std::exception&) {
         }
     };
+    // A calculated field without an alias has no column, at the first
+    // creation and at every rebuild alike.
     walk(k.rsGroupBy, QStringLiteral("FieldAlias"), true);
-    walk(k.rsCalcFields, QStringLiteral("Alias"), false);
+    walk(k.rsCalcFields, QStringLiteral("Alias"), true);
     if (rowCount(k.rsCalcFields) > 0) {
         try {
             k.rsCalcFields->moveFirst();

@@ -76,6 +76,10 @@ constexpr qint64 kModelTextSize = 8000;
 void openModelRecordset(ado::Recordset& rs);
 // Appends one criteria column. Throws RuntimeError 3367 when the name is taken.
 void appendCriteriaColumn(ado::Recordset& rs, const QString& name);
+// Appends a criteria column per name, in order; a name whose append fails
+// (repeated, or refused by the recordset) is passed over. The one rule of the
+// grid's first creation and of every rebuild.
+void appendCriteriaColumns(ado::Recordset& rs, const QStringList& names);
 // A new, unopened recordset with a criteria column per name, in order; a
 // repeated name gets no second column.
 ado::RecordsetPtr createCriteriaRecordset(const QStringList& names);
@@ -83,8 +87,9 @@ ado::RecordsetPtr createCriteriaRecordset(const QStringList& names);
 // The one rule for the columns of the criteria grid, used when it is first
 // made and whenever it is rebuilt: the query fields in collection order, then
 // the aggregate aliases (FieldAlias of rsGroupBy rows, in row order), then
-// the calculated-field aliases (Alias of rsCalcFields rows). Repeats are left
-// in; the appending drops them.
+// the calculated-field aliases (Alias of rsCalcFields rows). Empty aliases
+// (blanks alone included) name no column. Repeats are left in; the
+// appending drops them.
 QStringList criteriaColumnNames();
 
 // Whether a criteria cell holds no condition. Null, Empty and the empty text

@@ -25,10 +25,12 @@ void RebuildSQL(BuilderWindow& w)
     auto& k = kel();
     step([&] { RebuildWhereColumns(w); });
 
-    // A row count that cannot be read counts as rows, so the copies run.
+    // A grid that cannot be read (closed, never given columns) says nothing:
+    // the clauses it would give are empty, never those of an earlier grid.
     const qint64 criteriaRows = rowCount(k.rsWhere);
-    if (criteriaRows == 0) {
+    if (criteriaRows <= 0) {
         step([&] { k.sWhereClause.clear(); });
+        step([&] { w.members().mixedOrLines = {}; });
     } else {
         step([&] { ExpandOrCriterion(w); });
         step([&] { BuildWhereCriteriaCopy(w); });
@@ -40,7 +42,7 @@ void RebuildSQL(BuilderWindow& w)
     // after the commit has shown it.
     if (rowCount(k.rsGroupBy) <= 0)
         step([&] { k.sGroupByClause.clear(); });
-    if (criteriaRows == 0)
+    if (criteriaRows <= 0)
         step([&] { k.sHavingClause.clear(); });
     else
         step([&] { BuildHavingCriteriaCopy(w); });

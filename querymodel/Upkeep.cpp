@@ -82,18 +82,6 @@ QStringList columnTexts(const ado::RecordsetPtr& rs, const QString& column)
     return texts;
 }
 
-void appendColumnsSkippingRepeats(ado::Recordset& rs, const QStringList& names)
-{
-    for (const QString& name : names) {
-        try {
-            appendCriteriaColumn(rs, name);
-        } catch (const core::RuntimeError& e) {
-            if (e.number() != ado::err::ObjectAlreadyInCollection)
-                throw;
-        }
-    }
-}
-
 template <typename F>
 void skipFailure(F&& step)
 {
@@ -140,8 +128,7 @@ void RefreshQueryModel(BuilderWindow& w)
             k.rsWhere = ado::Recordset::create();
         if (k.rsWhere->fields().count() == 0) {
             // The same column set as every later rebuild gives it.
-            for (const QString& name : criteriaColumnNames())
-                skipFailure([&] { appendCriteriaColumn(*k.rsWhere, name); });
+            appendCriteriaColumns(*k.rsWhere, criteriaColumnNames());
             skipFailure([&] { openModelRecordset(*k.rsWhere); });
         } else if (!fields.isEmpty()) {
             RebuildSQL(w);
@@ -172,7 +159,7 @@ void RebuildWhereColumns(BuilderWindow& w)
     KelGlobalDeclarations& k = kel();
     try {
         auto fresh = ado::Recordset::create();
-        appendColumnsSkippingRepeats(*fresh, criteriaColumnNames());
+        appendCriteriaColumns(*fresh, criteriaColumnNames());
         openModelRecordset(*fresh);
 
         if (!k.rsWhere)

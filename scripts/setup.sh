@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests and the demo need.
-# Safe to run again: apt-get skips what is already there.
-# With --fuzz, also clang and its libFuzzer runtime, for scripts/fuzz.sh.
+# Safe to run again: apt-get skips what is already there. With --tests it also
+# installs what only the tests need (the demo does not); with --fuzz, clang and
+# its libFuzzer runtime for scripts/fuzz.sh.
 set -euo pipefail
 
 packages=(
@@ -16,9 +17,13 @@ packages=(
   xvfb xauth python3-openpyxl
   fonts-dejavu-core fonts-liberation
 )
-if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+for option in "$@"; do
+  case "$option" in
+    # LibreOffice Calc reads the workbooks of the export back in the tests.
+    --tests) packages+=(libreoffice-calc-nogui) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

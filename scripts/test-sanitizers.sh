@@ -6,7 +6,7 @@ set -euo pipefail
 jobs="${TESSERA_JOBS:-$(nproc)}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TESSERA_SANITIZER_BUILD_DIR:-$root/build-sanitizers}"
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" --tests
 
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 generator=()

@@ -62,9 +62,13 @@ QString columnName(int c)
     return QStringLiteral("[Orders].[Field%1]").arg(c);
 }
 
+constexpr int kCommitColumn = 7;
+
 // A fresh model with the full grid; `grouped` of the columns are aggregate
-// aliases, so that the HAVING writer has its share.
-void makeGrid(BenchWindow& w, int grouped)
+// aliases, so that the HAVING writer has its share. Their cells are the same
+// on every line, so that the lines split into WHERE and HAVING. With
+// emptyCommitColumn the committed column has no conditions yet.
+void makeGrid(BenchWindow& w, int grouped, bool emptyCommitColumn = false)
 {
     resetKel();
     KelGlobalDeclarations& k = kel();
@@ -98,19 +102,24 @@ void makeGrid(BenchWindow& w, int grouped)
     openModelRecordset(*k.rsWhere);
     for (int r = 0; r < kLines; ++r) {
         k.rsWhere->addNew();
-        for (int c = 0; c < kColumns; ++c)
-            k.rsWhere->field(c).setValue(QStringLiteral("> %1 AND < %2").arg(r * 1000 + c).arg(r * 1000 + c + 500));
+        for (int c = 0; c < kColumns; ++c) {
+            if (emptyCommitColumn && c == kCommitColumn)
+                continue;
+            const int base = c < kColumns - grouped ? r * 1000 + c : c;
+            k.rsWhere->field(c).setValue(QStringLiteral("> %1 AND < %2").arg(base).arg(base + 500));
+        }
         k.rsWhere->update();
     }
 }
 
-void commitOnce(benchmark::State& state, bool orLine, qint64 criteriaCount, int grouped)
+void commitOnce(benchmark::State& state, bool orLine, qint64 criteriaCount, int grouped,
+                bool emptyCommitColumn = false)
 {
     BenchWindow w;
     for (auto _ : state) {
         state.PauseTiming();
-        makeGrid(w, grouped);
-        w.m.sSelectedField = columnName(7);
+        makeGrid(w, grouped, emptyCommitColumn);
+        w.m.sSelectedField = columnName(kCommitColumn);
         w.m.lCriteriaCount = criteriaCount;
         w.op = "<>";
         w.value1 = "12345";
@@ -132,8 +141,8 @@ void BM_CommitAndSpread(benchmark::State& state) { commitOnce(state, false, 1, 0
 // OR on a field with criteria: 50 lines become 100.
 void BM_CommitOrExpansion(benchmark::State& state) { commitOnce(state, true, 1, 0); }
 // OR on a field without criteria: one new line.
-void BM_CommitOrNewLine(benchmark::State& state) { commitOnce(state, true, 0, 0); }
-// AND with 10 aggregate columns: several mixed OR lines, all of it into HAVING.
+void BM_CommitOrNewLine(benchmark::State& state) { commitOnce(state, true, 0, 0, true); }
+// AND with 10 aggregate columns: 50 OR lines split into WHERE and HAVING.
 void BM_CommitAndSpreadWithAggregates(benchmark::State& state) { commitOnce(state, false, 1, 10); }
 
 // The two writers alone, as the full rebuild runs them.

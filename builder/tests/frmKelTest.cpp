@@ -19,28 +19,11 @@ namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
 
-// The window's widgets as the presenter sees them, kept in plain members.
+// The window around the presenter, reduced to its close requests.
 class FakeView : public frmKelView {
 public:
-    QString caption() const override { return title; }
-    void setCaption(const QString& c) override { title = c; }
-    void setIcon(const automation::PicturePtr& i) override { icon = i; }
-    void setStatusText(const QString& text) override { status = text; }
-    void captionControlsByTag(int first, int last) override { captioned = {first, last}; }
     void requestClose() override { ++closeRequests; }
-    int currentTab() const override { return tab; }
-    void setCurrentTab(int index) override { tab = index; }
-    void setTabEnabled(int index, bool on) override { enabled[index] = on; }
-    void setTabVisible(int index, bool on) override { visible[index] = on; }
-
-    QString title = frmKelPresenter::kDesignCaption;
-    automation::PicturePtr icon;
-    QString status = QStringLiteral("Status");
-    QPair<int, int> captioned;
     int closeRequests = 0;
-    int tab = 4;
-    bool enabled[5] = {true, true, true, true, true};
-    bool visible[5] = {true, true, true, true, true};
 };
 
 class BuilderWindow : public ::testing::Test {
@@ -84,14 +67,15 @@ TEST_F(BuilderWindow, TheLoadAppliesTheSettingsAndMakesTheEmptyQueryModel)
     FakeView view;
     frmKelPresenter p(view);
     p.Form_Load();
-    EXPECT_EQ(view.status, "Ready ..");
-    EXPECT_EQ(view.tab, 0);
-    EXPECT_EQ(view.title, "Sales queries");
-    EXPECT_EQ(view.icon, k.oRunTimeControlIcon);   // the same object
-    EXPECT_EQ(view.captioned, qMakePair(101, 234));
+    const frmKelState& s = p.state();
+    EXPECT_EQ(s.stbOrv.text(), "Ready ..");
+    EXPECT_EQ(s.TabKel.currentTab(), 0);
+    EXPECT_EQ(s.form.caption(), "Sales queries");
+    EXPECT_EQ(s.form.icon(), k.oRunTimeControlIcon);   // the same object
+    EXPECT_EQ(s.cmdSaveQuery.caption(), "&Save ");
     const bool visible[5] = {true, false, true, true, false};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(view.visible[i], visible[i]) << "tab " << i;
+        EXPECT_EQ(s.TabKel.tabVisible(i), visible[i]) << "tab " << i;
 
     ASSERT_TRUE(p.members().colOperators);
     EXPECT_EQ(p.members().colOperators->toStringList(),
@@ -142,16 +126,18 @@ TEST_F(BuilderWindow, TheClosingQuestion)
         bool skipSavePrompt;
         bool allowSave;
         int answer;
+        bool saveWrites;
         bool asked;
         bool keptOpen;
         bool saved;
     };
     const Case cases[] = {
-        {"programmatic close", true, true, core::vbCancel, false, false, false},
-        {"saving switched off", false, false, core::vbCancel, false, false, false},
-        {"Yes saves, then closes", false, true, core::vbYes, true, false, true},
-        {"No closes", false, true, core::vbNo, true, false, false},
-        {"Cancel keeps it open", false, true, core::vbCancel, true, true, false},
+        {"programmatic close", true, true, core::vbCancel, true, false, false, false},
+        {"saving switched off", false, false, core::vbCancel, true, false, false, false},
+        {"Yes saves, then closes", false, true, core::vbYes, true, true, false, true},
+        {"Yes with the save not written keeps it open", false, true, core::vbYes, false, true, true, true},
+        {"No closes", false, true, core::vbNo, true, true, false, false},
+        {"Cancel keeps it open", false, true, core::vbCancel, true, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,10 +146,13 @@ TEST_F(BuilderWindow, TheClosingQuestion)
         boxes.boxes.clear();
         boxes.answer = c.answer;
         FakeView view;
-        view.title = QStringLiteral("Orders");
         frmKelPresenter p(view);
+        p.state().form.setCaption(QStringLiteral("Orders"));
         int saves = 0;
-        p.saveQuery = [&](frmKelPresenter&) { ++saves; };
+        p.saveQuery = [&](frmKelPresenter&) {
+            ++saves;
+            return c.saveWrites;
+        };
         int cancel = 0;
         p.Form_QueryUnload(cancel, 0);
         EXPECT_EQ(boxes.boxes.size(), c.asked ? 1 : 0);
@@ -181,17 +170,15 @@ TEST_F(BuilderWindow, TheClosingQuestion)
 
 TEST_F(BuilderWindow, AFailedLoadSaysSoWithTheCaptionItHadAndSkipsTheQuestion)
 {
-    // A window whose status bar fails before the run-time caption is set.
-    class FailingView : public FakeView {
-    public:
-        void setStatusText(const QString&) override
-        {
-            throw core::RuntimeError(91, QStringLiteral("Object variable not set"));
-        }
-    } view;
+    // A status bar that fails before the run-time caption is set.
+    FakeView view;
     kel().sRunTimeControlCaption = QStringLiteral("Sales queries");
     kel().bAllowSaveDeleteQuery = true;
     frmKelPresenter p(view);
+    p.loadStepHook = [](int step) {
+        if (step == 4)
+            throw core::RuntimeError(91, QStringLiteral("Object variable not set"));
+    };
     EXPECT_FALSE(p.Load());
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].prompt, QStringLiteral("Internal Error unable to load  BrennicDevelopment (Tessera)")
@@ -215,6 +202,7 @@ TEST_F(BuilderWindow, TheWindowIsAFixedFrameOfFiveTabsListedAsLoadedWhileOpen)
 {
     kel().sRunTimeControlCaption = QStringLiteral("Sales queries");
     kel().bAllowSaveDeleteQuery = true;
+    kel().bAllowTableSelection = true;   // no columns to fetch at the load
     QWidget host;
     host.setGeometry(100, 100, 1000, 800);
     host.show();

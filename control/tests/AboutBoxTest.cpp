@@ -49,6 +49,24 @@ TEST(AboutBox, CaptionTitleAndLayout)
     EXPECT_TRUE(box.cmdOK->isDefault());
 }
 
+TEST(AboutBox, EveryTextOfTheLinkLinesShowsWhole)
+{
+    frmAbout box;
+    QList<QLabel*> line;
+    for (QLabel* label : box.findChildren<QLabel*>())
+        if (label->y() >= 2160 / 15)
+            line.append(label);
+    ASSERT_EQ(line.size(), 4);   // two captions, two addresses
+    for (QLabel* label : line) {
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        EXPECT_GE(label->contentsRect().width(), needed) << label->text().toStdString();
+        EXPECT_LT(label->geometry().right(), box.cmdOK->x()) << label->text().toStdString();
+        for (QLabel* other : line)
+            if (other != label && other->y() == label->y())
+                EXPECT_FALSE(other->geometry().intersects(label->geometry())) << label->text().toStdString();
+    }
+}
+
 TEST(AboutBox, LinksGoToTheShellAndAFailureLeavesTheBoxOpen)
 {
     QList<QUrl> asked;

@@ -4,6 +4,7 @@
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
 #include "control/TableListFill.h"
+#include "platform/ado/Recordset.h"
 #include "platform/core/ErrorInfo.h"
 
 namespace {
@@ -158,22 +159,97 @@ TEST_F(ConnectionRoutine, TableStringLongerThan32767CharactersOverflowsBeforeAny
     EXPECT_EQ(kel().colTables->count(), 0);
 }
 
-TEST_F(ConnectionRoutine, SchemaFillWithAndWithoutSystemTables)
+TEST(PasswordMasking, EveryPasswordGoesWhateverItsLengthAndShortOnesOnlyAsWords)
+{
+    struct Case {
+        const char* text;
+        const char* connectionString;
+        const char* password;
+        const char* masked;
+    };
+    const Case cases[] = {
+        // As the value of a password keyword, of any length.
+        {"Login failed: pwd=x", "", "", "Login failed: pwd=********"},
+        {"Cannot open Password=ab;Data Source=h", "", "", "Cannot open Password=********;Data Source=h"},
+        // The argument and the string's password, wherever they stand.
+        {"user sa with Sekr3t refused", "", "Sekr3t", "user sa with ******** refused"},
+        {"no such file /data/hunter2x.db", "Data Source=h;PWD=hunter2", "", "no such file /data/********x.db"},
+        // Short ones only as words of their own: ordinary words stay.
+        {"Table 'ab' not found in table ab.", "", "ab", "Table '********' not found in table ********."},
+        {"Tab about labs", "Password=ab", "", "Tab about labs"},
+        {"a : a", "", "a", "******** : ********"},
+        {"nothing", "", "", "nothing"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MaskPasswords(QString::fromUtf8(c.text), QString::fromUtf8(c.connectionString),
+                                QString::fromUtf8(c.password))
+                      .toStdString(),
+                  c.masked)
+            << c.text;
+}
+
+TEST_F(ConnectionRoutine, NoItemOfTheErrorCollectionShowsThePassword)
 {
     SqliteFile db(kTwoTables);
+    // The platform quotes the file it cannot open, whose name holds the password.
+    const QString missing = db.dirPath(QStringLiteral("no-such-dir/pw/Sekr3t.db"));
+    const core::Collection errors =
+        connect(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Password=pw").arg(missing), "ann",
+                "Sekr3t");
+    ASSERT_EQ(errors.count(), 3);
+    for (int i : {1, 3}) {
+        const QString item = errors.item(i).toString();
+        EXPECT_FALSE(item.contains("Sekr3t")) << item.toStdString();
+        EXPECT_FALSE(item.contains("/pw/")) << item.toStdString();
+    }
+}
+
+TEST_F(ConnectionRoutine, SchemaFillWithAndWithoutSystemTables)
+{
+    // An AUTOINCREMENT key makes SQLite keep a system table beside the others.
+    const QByteArray sql = QByteArray(kTwoTables) + "CREATE TABLE Counted (Id INTEGER PRIMARY KEY AUTOINCREMENT);";
+    SqliteFile db(sql.constData());
     ASSERT_EQ(connect(db.connectionString()).count(), 0);
+
+    FillTablesFromSchema(false);
+    EXPECT_EQ(kel().colTables->count(), kel().rsSchemaTables->recordCount());
+    ASSERT_TRUE(kel().colTables->toStringList().contains("[sqlite_sequence]"));
 
     FillTablesFromSchema(true);
     const QStringList filtered = kel().colTables->toStringList();
     EXPECT_TRUE(filtered.contains("[Orders]"));
     EXPECT_TRUE(filtered.contains("[Order Details]"));
     EXPECT_TRUE(filtered.contains("[BigOrders]"));
-    for (const QString& entry : filtered)
-        EXPECT_FALSE(entry.startsWith("[sqlite_")) << entry.toStdString();
+    EXPECT_TRUE(filtered.contains("[Counted]"));
+    EXPECT_FALSE(filtered.contains("[sqlite_sequence]"));
+    EXPECT_EQ(filtered.size(), kel().rsSchemaTables->recordCount() - 1);
     EXPECT_TRUE(kel().colTables->containsKey("[Orders]"));
+}
 
+TEST_F(ConnectionRoutine, SchemaFillTakesNoRowWhoseTypeIsNullWhenSystemTablesGo)
+{
+    SqliteFile db(kTwoTables);
+    ASSERT_EQ(connect(db.connectionString()).count(), 0);
+    // A schema as a provider may give it: a row without a type among the others.
+    auto schema = ado::Recordset::create();
+    schema->fields().append(QStringLiteral("TABLE_NAME"), ado::adVarWChar, 128);
+    schema->fields().append(QStringLiteral("TABLE_TYPE"), ado::adVarWChar, 32);
+    schema->open();
+    const std::pair<const char*, core::Variant> rows[] = {
+        {"Plain", QStringLiteral("TABLE")}, {"Untyped", core::Variant::null()}, {"Shown", QStringLiteral("VIEW")},
+        {"Lower", QStringLiteral("table")}};
+    for (const auto& [name, type] : rows) {
+        schema->addNew();
+        schema->setValue(QStringLiteral("TABLE_NAME"), QString::fromLatin1(name));
+        schema->setValue(QStringLiteral("TABLE_TYPE"), type);
+        schema->update();
+    }
+    kel().rsSchemaTables = schema;
+
+    FillTablesFromSchema(true);
+    EXPECT_EQ(kel().colTables->toStringList(), (QStringList{"[Plain]", "[Shown]"}));
     FillTablesFromSchema(false);
-    EXPECT_EQ(kel().colTables->count(), kel().rsSchemaTables->recordCount());
+    EXPECT_EQ(kel().colTables->toStringList(), (QStringList{"[Plain]", "[Untyped]", "[Shown]", "[Lower]"}));
 }
 
 TEST_F(ConnectionRoutine, SchemaFillOfAnEmptyDatabaseGivesAnEmptyList)

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // A control as the page sees it: properties by name, and every write kept.
@@ -109,6 +111,56 @@ TEST_F(PropertyPage, ViewsListsOnlyViews)
     OrvConnection page;
     page.SelectionChanged({&control});
     EXPECT_EQ(texts(page.lstKelSelTables), (QStringList{"*", "[Gamma]"}));
+}
+
+// A pick from the combo's list, as the developer makes it.
+void pick(QComboBox* combo, const QString& item)
+{
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    const QRect place = view->visualRect(view->model()->index(combo->findText(item), 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place.center());
+}
+
+TEST_F(PropertyPage, EveryPickOfACommandTypeConnectsOnceAlsoForTheTypeShown)
+{
+    // Each connection attempt fails with a box of its own, so the boxes count them.
+    control.values["OrvConnectionString"] = "Provider=Nothing;Data Source=x";
+    control.values["OrvCommandType"] = "Tables";
+    OrvConnection page;
+    page.show();
+    page.SelectionChanged({&control});
+    EXPECT_EQ(boxes.boxes.size(), 1);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"the type shown", [&] { pick(page.cmbKelCommandType, "Tables"); }},
+        {"another type", [&] { pick(page.cmbKelCommandType, "Views"); }},
+        {"typing", [&] { QTest::keyClick(page.cmbKelCommandType->lineEdit(), Qt::Key_S); }},
+    };
+    for (const Step& step : steps) {
+        boxes.boxes.clear();
+        step.act();
+        EXPECT_EQ(boxes.boxes.size(), 1) << step.what;
+    }
+    EXPECT_EQ(page.cmbKelCommandType->currentText(), "Viewss");
+}
+
+TEST_F(PropertyPage, BothListsTheSystemTablesToo)
+{
+    SqliteFile counted{"CREATE TABLE Counted (Id INTEGER PRIMARY KEY AUTOINCREMENT); CREATE VIEW V AS SELECT * FROM Counted;"};
+    control.values["OrvConnectionString"] = counted.connectionString();
+    control.values["OrvCommandType"] = "Both";
+    OrvConnection page;
+    page.SelectionChanged({&control});
+    EXPECT_EQ(texts(page.lstKelSelTables), (QStringList{"*", "[Counted]", "[sqlite_sequence]", "[V]"}));
+
+    control.values["OrvCommandType"] = "Tables";
+    OrvConnection tablesOnly;
+    tablesOnly.SelectionChanged({&control});
+    EXPECT_EQ(texts(tablesOnly.lstKelSelTables), (QStringList{"*", "[Counted]"}));
 }
 
 TEST_F(PropertyPage, ABadTimeoutIsRefusedAndBecomes60)

@@ -91,6 +91,21 @@ TEST_F(TableCollection, RemoveByPositionNameOrQuotedName)
     EXPECT_EQ(entries(), QStringList{"[Order Details]"});
 }
 
+TEST_F(TableCollection, APositionOutsideTheRangeOfALongRemovesNothing)
+{
+    add("Orders");
+    add("Order Details");
+    // Cut to 32 bits, each of these would be position 1 or 2.
+    const QVariant positions[] = {qint64(4294967297), qint64(-4294967294), 4294967298.0, qint64(2147483648), 1e300};
+    for (const QVariant& position : positions) {
+        remove(position);
+        EXPECT_EQ(entries().size(), 2) << position.toString().toStdString();
+    }
+    EXPECT_TRUE(boxes.boxes.isEmpty());   // an overflow is no missing key
+    remove(1.5);   // rounds half to even
+    EXPECT_EQ(entries(), QStringList{"[Orders]"});
+}
+
 TEST_F(TableCollection, UnkeyedEntriesGoOnlyByPositionAndCountSurvivesARelease)
 {
     kel().colTables = std::make_unique<core::Collection>();
@@ -108,7 +123,7 @@ TEST_F(TableCollection, UnkeyedEntriesGoOnlyByPositionAndCountSurvivesARelease)
 TEST_F(TableCollection, GetTableNameOutsideTheListSaysSoAndGivesEmpty)
 {
     add("Orders");
-    qint64 first = 1, outside = 2;
+    qint32 first = 1, outside = 2;
     EXPECT_EQ(clsTableCollection().GetTableName(first), "[Orders]");
     EXPECT_EQ(clsTableCollection().GetTableName(outside), "");
     ASSERT_EQ(boxes.boxes.size(), 1);

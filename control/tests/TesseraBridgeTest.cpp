@@ -4,6 +4,8 @@
 #include "control/Tessera.h"
 #include "control/clsBridge.h"
 
+#include <stdexcept>
+
 namespace {
 
 // The builder window reports through the shared bridge; the host sees only
@@ -157,6 +159,46 @@ TEST_F(TesseraBridge, AHandlerChangesTheBridgesCopiesAndNeverTheReporters)
     sharedBridge().PassDeleteQueryName(QStringLiteral("/q/b.orv"));
     sharedBridge().PassSavedQueryName(QStringLiteral("/q/c.orv"));
     EXPECT_EQ(sink.events.last().args.at(0).toString(), QStringLiteral("/q/c.orv"));
+}
+
+TEST_F(TesseraBridge, AHandlerThatFailsTakesNeitherTheWindowNorTheControlDown)
+{
+    auto second = another();
+    attach(*second);
+    RecordingSink secondSink;
+    second->advise(&secondSink);
+    // The first host renames, then fails: its assignment is not kept, and
+    // the next control hears the report as it was made.
+    sink.onEvent = [](const QString&, QVariantList& args) {
+        if (!args.isEmpty())
+            args[0] = QStringLiteral("renamed by the host");
+        throw core::RuntimeError(5, QStringLiteral("the host's handler failed"));
+    };
+    // A host that connected to the control's signal itself fails as well.
+    auto* tessera = qobject_cast<Tessera*>(container->control());
+    QObject::connect(tessera, &Tessera::QuerySaved, tessera, [](QString&) { throw std::runtime_error("direct"); });
+
+    const std::function<void()> reports[] = {
+        [] { sharedBridge().PassSavedQueryName(QStringLiteral("/q/a.orv")); },
+        [] { sharedBridge().PassDeleteQueryName(QStringLiteral("/q/a.orv")); },
+        [] { sharedBridge().PassViewName(QStringLiteral("/q/a.orv"), QStringLiteral("NewViewCreated")); },
+        [] { sharedBridge().CloseOrv(QStringLiteral("/q/a.orv")); },
+        [] { sharedBridge().RaiseExportToExcel(); },
+        [] { sharedBridge().PassSQLandResultRecordset(0, QStringLiteral("/q/a.orv"), QString(), nullptr, nullptr, nullptr); },
+    };
+    for (const auto& report : reports)
+        EXPECT_NO_THROW(report());
+    EXPECT_EQ(sink.events.size(), 0);   // a failed handler records nothing
+    ASSERT_EQ(secondSink.events.size(), 6);
+    for (const RecordedEvent& e : secondSink.events)
+        if (e.name != QLatin1String("ExportToExcel") && e.name != QLatin1String("QueryExecuted"))
+            EXPECT_EQ(e.args.value(0).toString(), QStringLiteral("/q/a.orv")) << e.name.toStdString();
+
+    // The control still hears the window.
+    sink.onEvent = nullptr;
+    sharedBridge().PassDeleteQueryName(QStringLiteral("/q/b.orv"));
+    ASSERT_EQ(sink.events.size(), 1);
+    EXPECT_EQ(sink.events[0].args.at(0).toString(), QStringLiteral("/q/b.orv"));
 }
 
 TEST_F(TesseraBridge, AControlWhoseBridgeMemberIsEmptiedHearsNothingMore)

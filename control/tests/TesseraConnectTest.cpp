@@ -1,5 +1,8 @@
 #include "TesseraFixture.h"
 
+#include <optional>
+#include <stdexcept>
+
 namespace {
 
 using TesseraConnect = TesseraFixture;
@@ -141,6 +144,40 @@ TEST_F(TesseraConnect, AFailedConnectionReportsItsErrorAndKeepsTheTableList)
     }
 }
 
+TEST_F(TesseraConnect, AHandlerThatFailsLeavesTheConnectionMadeAndShowsNoBox)
+{
+    struct Case {
+        const char* host;
+        std::function<void()> failOn;   // makes the host's ConnectionComplete handler fail
+    };
+    std::optional<QMetaObject::Connection> direct;
+    const Case cases[] = {
+        {"a late-bound sink",
+         [&] {
+             sink.onEvent = [](const QString&, QVariantList&) { throw core::RuntimeError(5, QStringLiteral("host")); };
+         }},
+        {"a slot of its own",
+         [&] {
+             sink.onEvent = nullptr;
+             direct = QObject::connect(tessera(), &Tessera::ConnectionComplete, tessera(),
+                                       [](qint32&, QString&, QString&) { throw std::runtime_error("host"); });
+         }},
+    };
+    for (const Case& c : cases) {
+        resetKel();
+        boxes.boxes.clear();
+        c.failOn();
+        EXPECT_NO_THROW(makeConnection({sales.connectionString()})) << c.host;
+        EXPECT_TRUE(boxes.boxes.isEmpty()) << c.host;
+        QStringList listed = tables();
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{"[BigOrders]", "[Customers]", "[Orders]", "[sqlite_sequence]"})) << c.host;
+        EXPECT_TRUE(tessera()->isBridgeAttached()) << c.host;
+        EXPECT_EQ(kel().activeConnection().state(), ado::adStateOpen) << c.host;
+    }
+    QObject::disconnect(*direct);
+}
+
 TEST_F(TesseraConnect, TheTableStringIsCutAtSemicolons)
 {
     ctl.put(QStringLiteral("OrvConnectionString"), stock.connectionString());
@@ -148,13 +185,15 @@ TEST_F(TesseraConnect, TheTableStringIsCutAtSemicolons)
         QString tableString;
         QStringList tables;
         bool failed;          // the method's own message box, no event
+        QString error = {};   // its description and source: the runtime's own errors come from the library
     };
     const Case cases[] = {
         {QStringLiteral(";[A];;[B];"), {"[A]", "[B]"}, false},
         {QStringLiteral("[A]"), {"[A]"}, false},
         {QString(), {}, false},
-        {QStringLiteral("[A];[A]"), {"[A]"}, true},
-        {QString(32768, u'x'), {}, true},
+        {QStringLiteral("[A];[A]"), {"[A]"}, true,
+         "This key is already associated with an element of this collection\r\nBrennicTessera"},
+        {QString(32768, u'x'), {}, true, "Overflow\r\nBrennicTessera"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tableString.left(20).toStdString());
@@ -166,7 +205,7 @@ TEST_F(TesseraConnect, TheTableStringIsCutAtSemicolons)
         if (c.failed) {
             EXPECT_TRUE(sink.events.isEmpty());
             ASSERT_EQ(boxes.boxes.size(), 1);
-            EXPECT_TRUE(boxes.boxes[0].prompt.startsWith(QStringLiteral("Connection method has failed.") + kLineBreak));
+            EXPECT_EQ(boxes.boxes[0].prompt, QStringLiteral("Connection method has failed.") + kLineBreak + c.error);
             EXPECT_EQ(boxes.boxes[0].buttons, core::vbOKOnly);
             EXPECT_EQ(boxes.boxes[0].title, "OrvMakeConnection");
         } else {

@@ -7,6 +7,8 @@
 #include "platform/automation/PropertyBag.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <QLibrary>
 #include <QMetaClassInfo>
 
@@ -57,6 +59,12 @@ protected:
     {
         TestHost::SetUp();
         resetKel();
+    }
+    // The user's data-protection key, a file under the test's folder.
+    void useKey(const QString& name) { qputenv("TESSERA_SECRET_KEY_FILE", dir.filePath(name).toLocal8Bit()); }
+    static QVariant bagEntry(const QString& path, const char* key)
+    {
+        return PropertyBag::loadFromFile(path, tessera::kClassId).read(QLatin1String(key));
     }
     void expectValues(const QList<Expected>& expected)
     {
@@ -387,12 +395,134 @@ TEST_F(TesseraProperties, APasswordReachesTheBagOnlySealedAndReadsBackWhole)
     other->loadFile(path);
     EXPECT_EQ(other->dispatch().get(QStringLiteral("OrvConnectionString")).toString(), connection);
 
-    // Another user's key cannot open it: the entry is skipped.
-    qputenv("TESSERA_SECRET_KEY_FILE", dir.filePath(QStringLiteral("someone-else.key")).toLocal8Bit());
+    // Another user's key cannot open it: only the password is missing.
+    useKey(QStringLiteral("someone-else.key"));
     auto stranger = another();
     stranger->loadFile(path);
-    EXPECT_EQ(stranger->dispatch().get(QStringLiteral("OrvConnectionString")).toString(), QString());
+    EXPECT_EQ(stranger->dispatch().get(QStringLiteral("OrvConnectionString")).toString(),
+              QStringLiteral("Driver={SQL Server};Server=db;Database=Sales;UID=ann;PWD=;Trusted_Connection=No"));
     EXPECT_EQ(stranger->dispatch().get(QStringLiteral("OrvCommandTimeout")).toInt(), 60);
+}
+
+TEST_F(TesseraProperties, ABagReadUnderAnotherKeyKeepsTheSealedPasswordUntilTheStringChanges)
+{
+    const QString connection = QStringLiteral("Provider=SQLOLEDB;Data Source=db;User ID=ann;Password=s3cret;Initial Catalog=Sales");
+    const QString withoutPassword = QStringLiteral("Provider=SQLOLEDB;Data Source=db;User ID=ann;Password=;Initial Catalog=Sales");
+    container->initNew();
+    ctl.put(QStringLiteral("OrvConnectionString"), connection);
+    const QString mine = dir.filePath(QStringLiteral("mine.bag"));
+    container->saveFile(mine);
+
+    // Another key: the host sees the rest, and a save writes the sealed
+    // password back unchanged.
+    useKey(QStringLiteral("other.key"));
+    auto stranger = another();
+    stranger->loadFile(mine);
+    EXPECT_EQ(stranger->dispatch().get(QStringLiteral("OrvConnectionString")).toString(), withoutPassword);
+    const QString passedOn = dir.filePath(QStringLiteral("passed-on.bag"));
+    stranger->saveFile(passedOn);
+    EXPECT_EQ(bagEntry(passedOn, "OrvConnectionString"), bagEntry(mine, "OrvConnectionString"));
+    // Setting the string it was shown is no change either.
+    stranger->dispatch().put(QStringLiteral("OrvConnectionString"), withoutPassword);
+    EXPECT_EQ(stranger->save().read(QStringLiteral("OrvConnectionString")), bagEntry(mine, "OrvConnectionString"));
+
+    // Back under the first key, the password is whole again.
+    useKey(QStringLiteral("key/secret.key"));
+    auto owner = another();
+    owner->loadFile(passedOn);
+    EXPECT_EQ(owner->dispatch().get(QStringLiteral("OrvConnectionString")).toString(), connection);
+
+    // A string changed under the other key is sealed with that key: the
+    // first key can no longer open its password.
+    useKey(QStringLiteral("other.key"));
+    const QString changed = QStringLiteral("Provider=SQLOLEDB;Data Source=db2;User ID=ann;Password=n3w");
+    stranger->dispatch().put(QStringLiteral("OrvConnectionString"), changed);
+    stranger->saveFile(passedOn);
+    auto again = another();
+    again->loadFile(passedOn);
+    EXPECT_EQ(again->dispatch().get(QStringLiteral("OrvConnectionString")).toString(), changed);
+    useKey(QStringLiteral("key/secret.key"));
+    owner->loadFile(passedOn);
+    EXPECT_EQ(owner->dispatch().get(QStringLiteral("OrvConnectionString")).toString(),
+              QStringLiteral("Provider=SQLOLEDB;Data Source=db2;User ID=ann;Password="));
+}
+
+TEST_F(TesseraProperties, AKeyThatCannotBeUsedCostsThePasswordOnlyAndTheSaveReportsIt)
+{
+    const QString connection = QStringLiteral("Provider=SQLOLEDB;Data Source=db;User ID=ann;Password=s3cret;Initial Catalog=Sales");
+    struct Case {
+        const char* name;
+        bool keyMadeFirst;
+        std::function<void(const QString& keyPath)> spoil;
+    };
+    const Case cases[] = {
+        {"the key's folder cannot be made", false,
+         [](const QString& keyPath) {
+             // A file stands where the folder would be: not writable, even for root.
+             QFile blocker(QFileInfo(keyPath).absolutePath());
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         }},
+        {"the key is readable by others", true,
+         [](const QString& keyPath) {
+             ASSERT_TRUE(QFile::setPermissions(keyPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+         }},
+        {"the key is damaged", true,
+         [](const QString& keyPath) {
+             QFile key(keyPath);
+             ASSERT_TRUE(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             key.write("short");
+         }},
+    };
+    container->initNew();
+    ctl.put(QStringLiteral("OrvConnectionString"), connection);
+    ctl.put(QStringLiteral("OrvCommandTimeout"), 12);
+    for (const Case& c : cases) {
+        const QString keyPath = dir.filePath(QStringLiteral("%1/secret.key").arg(QLatin1String(c.name)));
+        useKey(QStringLiteral("%1/secret.key").arg(QLatin1String(c.name)));
+        if (c.keyMadeFirst)
+            container->save();
+        c.spoil(keyPath);
+
+        const QString path = dir.filePath(QStringLiteral("%1.bag").arg(QLatin1String(c.name)));
+        try {
+            container->saveFile(path);
+            ADD_FAILURE() << c.name << ": the save reported nothing";
+        } catch (const core::RuntimeError& e) {
+            EXPECT_EQ(e.number(), 75) << c.name;
+            EXPECT_TRUE(e.description().startsWith("The password of OrvConnectionString was left out: The key file"))
+                << c.name << ": " << e.description().toStdString();
+            EXPECT_EQ(e.source(), "DataProtection") << c.name;
+        }
+        EXPECT_EQ(bagEntry(path, "OrvConnectionString").toString(),
+                  QStringLiteral("Provider=SQLOLEDB;Data Source=db;User ID=ann;Password=;Initial Catalog=Sales"))
+            << c.name;
+        EXPECT_EQ(bagEntry(path, "OrvCommandTimeout").toInt(), 12) << c.name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("s3cret")) << c.name;
+
+        automation::PropertyBag bag;
+        EXPECT_EQ(errorOf([&] { container->save(bag); }), 75) << c.name;
+        EXPECT_EQ(bag.read(QStringLiteral("OrvDateFormat")).toString(), "mm/dd/yyyy h:mm:ss am/pm") << c.name;
+    }
+}
+
+TEST_F(TesseraProperties, APasswordThatLooksSealedIsSealedLikeAnyOther)
+{
+    for (const char* password : {"sealed:1:abc", "sealed:1:", "{sealed:1:a;b}"}) {
+        const QString connection = QStringLiteral("Driver={SQL Server};Server=db;PWD=%1;UID=ann").arg(QLatin1String(password));
+        container->initNew();
+        ctl.put(QStringLiteral("OrvConnectionString"), connection);
+        const QString path = dir.filePath(QStringLiteral("looks-sealed.bag"));
+        container->saveFile(path);
+        const QString stored = bagEntry(path, "OrvConnectionString").toString();
+        EXPECT_FALSE(stored.contains(QStringLiteral("PWD=%1;").arg(QLatin1String(password)))) << password;
+        EXPECT_TRUE(stored.endsWith(";UID=ann")) << password;
+
+        auto other = another();
+        other->loadFile(path);
+        EXPECT_EQ(other->dispatch().get(QStringLiteral("OrvConnectionString")).toString(), connection) << password;
+    }
 }
 
 TEST_F(TesseraProperties, AConnectionStringWithoutPasswordIsStoredAsItIs)

@@ -264,7 +264,11 @@ TEST_F(TesseraShow, EveryReadOfTheTableCollectionIsANewObjectOverTheSameList)
     EXPECT_NE(a.object(), b.object());
 
     QVariantList none;
-    EXPECT_EQ(a.invoke(0x68030000, automation::InvokeKind::PropertyGet, none), qint64(3));
+    const QVariant count = a.invoke(0x68030000, automation::InvokeKind::PropertyGet, none);
+    EXPECT_EQ(count, qint64(3));
+    EXPECT_EQ(count.typeId(), QMetaType::Int);   // a Long
+    QVariantList tooFar{qint64(4294967297)};
+    EXPECT_EQ(errorOf([&] { b.invoke(0x60030006, automation::InvokeKind::Method, tooFar); }), 6);
     QVariantList remove{QStringLiteral("Customers")};
     b.invoke(0x60030002, automation::InvokeKind::Method, remove);
     EXPECT_EQ(a.invoke(0x68030000, automation::InvokeKind::PropertyGet, none), qint64(2));
@@ -330,6 +334,18 @@ TEST_F(TesseraShow, TheContainerShowsThePropertyPageForTheControlAndItApplies)
     EXPECT_EQ(container->changedProperties(), (QStringList{"OrvConnectionString", "OrvCommandTimeout",
                                                            "ConnectionTimeout", "OrvCommandType", "OrvTableString"}));
     EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    // A timeout the control cannot hold: the page says so and stays changed;
+    // the rest is applied.
+    page->txtCommandTimeout->setText(QStringLiteral("99999999999"));
+    page->txtConnectionTimeout->setText(QStringLiteral("30"));
+    page->applyChanges();
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].prompt, "Overflow: OrvCommandTimeout");
+    EXPECT_EQ(boxes.boxes[0].title, "OrvConnection Control");
+    EXPECT_TRUE(page->isDirty());
+    EXPECT_EQ(ctl.get(QStringLiteral("OrvCommandTimeout")), qint32(90));
+    EXPECT_EQ(ctl.get(QStringLiteral("ConnectionTimeout")), qint32(30));
 }
 
 } // namespace

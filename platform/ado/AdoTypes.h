@@ -87,11 +87,14 @@ enum CommandType : int {
 
 enum SchemaEnum : int { adSchemaColumns = 4, adSchemaTables = 20 };
 
+// How a connection may use its database; adModeRead opens it read-only.
+enum ConnectMode : int { adModeUnknown = 0, adModeRead = 1, adModeWrite = 2, adModeReadWrite = 3 };
+
 enum AffectEnum : int { adAffectCurrent = 1, adAffectGroup = 2, adAffectAll = 3 };
 
 enum PersistFormat : int { adPersistADTG = 0, adPersistXML = 1 };
 
-// Error numbers the Parts test for.
+// Error numbers that callers test for, as the data layer raises them.
 namespace err {
 constexpr qint64 BofOrEof = 3021;            // no current record
 constexpr qint64 ArgumentsWrongType = 3001;

@@ -35,6 +35,15 @@ void Connection::setCommandTimeout(int seconds)
     m_commandTimeout = seconds;
 }
 
+void Connection::setMode(ConnectMode mode)
+{
+    if (m_engine)
+        detail::failOpen(connectionSource());
+    if (mode < adModeUnknown || mode > adModeReadWrite)
+        detail::failArguments(connectionSource());
+    m_mode = mode;
+}
+
 void Connection::open(const QString& connectionString, const QString& userId, const QString& password, int)
 {
     if (m_engine)
@@ -47,6 +56,7 @@ void Connection::open(const QString& connectionString, const QString& userId, co
     params.password = password;
     params.connectTimeout = m_connectionTimeout;
     params.commandTimeout = m_commandTimeout;
+    params.readOnly = m_mode == adModeRead;
     m_engine = openEngine(params);
 }
 

@@ -24,6 +24,10 @@ public:
     void setConnectionTimeout(int seconds);       // 3705 while open
     int commandTimeout() const { return m_commandTimeout; }
     void setCommandTimeout(int seconds);
+    // adModeRead opens the database read-only (every change fails); the
+    // others open it for reading and writing. 3705 while open.
+    ConnectMode mode() const { return m_mode; }
+    void setMode(ConnectMode mode);
 
     // connectionString "" means: use the property. options is ignored (-1).
     void open(const QString& connectionString = {}, const QString& userId = {},
@@ -57,6 +61,7 @@ private:
     QString m_connectionString;
     int m_connectionTimeout = 15;
     int m_commandTimeout = 30;
+    ConnectMode m_mode = adModeUnknown;
     std::unique_ptr<Engine> m_engine;
 };
 

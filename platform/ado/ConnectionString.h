@@ -36,8 +36,15 @@ public:
     // replaced by what f makes of it; everything else stays as it was.
     static QString replacePasswords(const QString& text, const std::function<QString(const QString&)>& f);
 
-    // Text with the values of every password keyword that it quotes replaced
-    // by asterisks, for messages and logs.
+    // The text with every password value replaced by value ("" shows it
+    // empty), also inside a quoted or braced value that is itself a
+    // connection string (Extended Properties="DSN=x;PWD=y"); every other
+    // character stays as it was.
+    static QString replacePasswords(const QString& text, const QString& value);
+
+    // Text with the value of every password keyword replaced by asterisks,
+    // for messages and logs: in a connection string, and wherever a message
+    // quotes one ("..., pwd=x").
     static QString masked(const QString& text);
 
 private:

@@ -56,6 +56,7 @@ struct ConnectParams {
     QString password;
     int connectTimeout = 0;   // seconds; 0 leaves the engine's default in place
     int commandTimeout = 0;
+    bool readOnly = false;    // every change fails: SQLite's read-only flag, ODBC's read-only access mode
 };
 
 class Engine {

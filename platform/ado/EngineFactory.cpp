@@ -25,6 +25,8 @@ std::unique_ptr<Engine> openEngine(const ConnectParams& params)
         const QString path = cs.value(QStringLiteral("DBQ"));
         auto engine = SqliteEngine::openMemory();
         workbook::loadWorkbook(path, engine->handle());
+        if (params.readOnly)
+            engine->makeReadOnly();
         return engine;
     }
 
@@ -37,9 +39,11 @@ std::unique_ptr<Engine> openEngine(const ConnectParams& params)
         if (workbook::isAccessFile(path)) {
             auto engine = SqliteEngine::openMemory();
             workbook::loadAccessFile(path, engine->handle());
+            if (params.readOnly)
+                engine->makeReadOnly();
             return engine;
         }
-        return SqliteEngine::openFile(path, params.connectTimeout);
+        return SqliteEngine::openFile(path, params.connectTimeout, params.readOnly);
     }
 
     if (has(text, "SQLOLEDB") || has(text, "SQL Server"))

@@ -143,4 +143,13 @@ bool coerce(QVariant& value, QMetaType target)
     return value.canConvert(target) && value.convert(target);
 }
 
+qint64 coerceError(const QVariant& value, QMetaType target)
+{
+    constexpr qint64 kOverflow = 6;
+    constexpr qint64 kTypeMismatch = 13;
+    double d = 0;
+    const bool numericTarget = target.id() == QMetaType::Int || target.id() == QMetaType::UInt;
+    return numericTarget && value.isValid() && toNumber(value, &d) ? kOverflow : kTypeMismatch;
+}
+
 } // namespace automation

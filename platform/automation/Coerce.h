@@ -15,4 +15,8 @@ namespace automation {
 // flag, a number outside 32 bits, an object of another kind.
 bool coerce(QVariant& value, QMetaType target);
 
+// The runtime's error for a value that coerce() refused: 6 (overflow) for a
+// number outside the target's range, 13 (type mismatch) otherwise.
+qint64 coerceError(const QVariant& value, QMetaType target);
+
 } // namespace automation

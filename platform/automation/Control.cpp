@@ -1,13 +1,30 @@
 #include "Control.h"
 
+#include <QCoreApplication>
+
 namespace automation {
 
 Control::Control(QWidget* parent)
     : QWidget(parent)
 {
+    // A host that quits without deleting its window still ends its controls.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Control::end);
 }
 
 Control::~Control() = default;
+
+void Control::end()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    try {
+        terminate();
+    } catch (...) {
+        // an end that fails in a step is still over
+    }
+}
 
 FontPtr Control::ambientFont() const
 {

@@ -26,6 +26,13 @@ public:
 // window with the container's notifications as virtual functions. The
 // control's automation interface is its Q_PROPERTYs and Q_INVOKABLEs, its
 // events the signals it lists with "EventDispId:" (see Dispatch, EventSink).
+//
+// An instance ends once, whichever way it goes first: the container's close,
+// the destruction of the host window that holds it, its own destruction, or
+// the end of the application's event loop. Each of them calls end(), which
+// runs terminate() the first time only. A control with a terminate() of its
+// own calls end() first thing in its destructor, while it is still whole:
+// the base's destructor is too late for it.
 class Control : public QWidget {
     Q_OBJECT
 
@@ -41,10 +48,16 @@ public:
     // The container's notifications.
     virtual void initProperties() = 0;                      // a new instance
     virtual void readProperties(const PropertyBag& bag) = 0;
+    // An entry the control cannot write whole: it writes the rest and then
+    // raises a RuntimeError for the container's save to report.
     virtual void writeProperties(PropertyBag& bag) = 0;
     virtual void terminate() {}                             // the instance ends
     // The class identifiers of the control's property pages.
     virtual QList<QUuid> propertyPages() const { return {}; }
+
+    // Runs terminate() unless the instance has ended already.
+    void end();
+    bool hasEnded() const { return m_ended; }
 
     // The container's ambient font as a new font object (the widget's own
     // font when no container is attached).
@@ -56,6 +69,7 @@ protected:
 
 private:
     ControlSite* m_site = nullptr;
+    bool m_ended = false;
 };
 
 } // namespace automation

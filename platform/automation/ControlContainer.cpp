@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QResizeEvent>
+#include <optional>
 
 namespace automation {
 
@@ -65,8 +66,13 @@ void ControlContainer::load(const PropertyBag& bag)
 PropertyBag ControlContainer::save()
 {
     PropertyBag bag;
-    requireControl()->writeProperties(bag);
+    save(bag);
     return bag;
+}
+
+void ControlContainer::save(PropertyBag& bag)
+{
+    requireControl()->writeProperties(bag);
 }
 
 void ControlContainer::loadFile(const QString& path)
@@ -76,7 +82,16 @@ void ControlContainer::loadFile(const QString& path)
 
 void ControlContainer::saveFile(const QString& path)
 {
-    save().saveToFile(path, requireControl()->classId());
+    PropertyBag bag;
+    std::optional<core::RuntimeError> failure;
+    try {
+        save(bag);
+    } catch (const core::RuntimeError& e) {
+        failure = e;
+    }
+    bag.saveToFile(path, requireControl()->classId());
+    if (failure)
+        throw *failure;
 }
 
 QSize ControlContainer::extentTwips() const
@@ -130,7 +145,7 @@ void ControlContainer::close()
         return;
     Control* c = m_control.data();
     m_control.clear();
-    c->terminate();
+    c->end();
     c->setClientSite(nullptr);
     delete c;
 }

@@ -35,7 +35,11 @@ public:
 
     void initNew();                                   // InitProperties
     void load(const PropertyBag& bag);                // ReadProperties
-    PropertyBag save();                               // WriteProperties
+    // WriteProperties. A control that could not write an entry whole makes
+    // the save fail with the control's RuntimeError, after it wrote the rest:
+    // into `bag`, and into the file, which saveFile writes first.
+    PropertyBag save();
+    void save(PropertyBag& bag);
     void loadFile(const QString& path);               // RuntimeError from PropertyBag
     void saveFile(const QString& path);
 
@@ -49,7 +53,10 @@ public:
     // Property pages of the control, created from its component library.
     QList<PropertyPage*> createPropertyPages(QWidget* parent) const;
 
-    // The control ends: Terminate, then the widget is deleted.
+    // The control ends (Terminate, unless it has ended another way), then
+    // the widget is deleted. The control is a child of the host window: when
+    // that window goes first, the control ends with it and the container is
+    // left empty.
     void close();
 
     void setAmbientFont(const QFont& font) { m_ambientFont = font; m_hasAmbientFont = true; }

@@ -12,6 +12,7 @@ namespace automation {
 
 namespace {
 
+constexpr qint64 kOverflow = 6;
 constexpr qint64 kTypeMismatch = 13;
 constexpr qint64 kObjectRequired = 424;
 constexpr qint64 kNoSuchMember = 438;
@@ -92,8 +93,11 @@ QVariant convertIn(const QVariant& given, QMetaType type, const QString& member,
     QVariant v = given;
     if (type.id() == QMetaType::QVariant)
         return v;
-    if (!coerce(v, type))
+    if (!coerce(v, type)) {
+        if (coerceError(v, type) == kOverflow)
+            fail(kOverflow, QStringLiteral("Overflow: argument %1 of %2").arg(position + 1).arg(member));
         fail(kTypeMismatch, QStringLiteral("Type mismatch: argument %1 of %2").arg(position + 1).arg(member));
+    }
     return v;
 }
 
@@ -226,9 +230,12 @@ QVariant Dispatch::invoke(const QString& name, InvokeKind kind, QVariantList& ar
         if (args.size() != 1 || !p.isWritable() || objectProperty != (kind == InvokeKind::PropertyPutRef))
             fail(kWrongArguments, QStringLiteral("Wrong number of arguments or invalid property assignment: %1").arg(name));
         QVariant value = args.first();
-        if (p.metaType().id() != QMetaType::QVariant && !coerce(value, p.metaType()))
+        if (p.metaType().id() != QMetaType::QVariant && !coerce(value, p.metaType())) {
+            if (!objectProperty && coerceError(value, p.metaType()) == kOverflow)
+                fail(kOverflow, QStringLiteral("Overflow: %1").arg(name));
             fail(objectProperty ? kObjectRequired : kTypeMismatch,
                  QStringLiteral("%1: %2").arg(objectProperty ? QStringLiteral("Object required") : QStringLiteral("Type mismatch"), name));
+        }
         void* argv[] = {p.metaType().id() == QMetaType::QVariant ? static_cast<void*>(&value) : value.data(),
                         nullptr, &status, &flags};
         object->qt_metacall(QMetaObject::WriteProperty, propertyIndex, argv);

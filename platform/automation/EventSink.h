@@ -23,8 +23,9 @@ public:
 // signals that the class lists with Q_CLASSINFO "EventDispId:<signal>".
 // Other signals of the object are no events. The connection ends when this
 // object is destroyed or disconnect() is called. An exception a handler
-// lets out is caught here, since it must not unwind through the signal's
-// emitter.
+// lets out is caught here and logged, since it must not unwind through the
+// signal's emitter: the emitter goes on as after a handler that returned,
+// and the by-reference arguments keep the values they had before it ran.
 class EventConnection : public QObject {
 public:
     EventConnection(QObject* source, EventSink* sink, QObject* parent = nullptr);

@@ -10,6 +10,10 @@ struct ErrorInfo {
     qint64 number = 0;
     QString description;
     QString source;
+    // What a database driver said besides its text: the five-character
+    // SQLSTATE ("42S01") and its own number, "" and 0 where none was given.
+    QString sqlState = {};
+    qint64 nativeError = 0;
 
     bool isError() const { return number != 0; }
 };
@@ -24,6 +28,8 @@ public:
     qint64 number() const { return m_info.number; }
     const QString& description() const { return m_info.description; }
     const QString& source() const { return m_info.source; }
+    const QString& sqlState() const { return m_info.sqlState; }
+    qint64 nativeError() const { return m_info.nativeError; }
     const ErrorInfo& info() const { return m_info; }
     const char* what() const noexcept override { return m_what.constData(); }
 

@@ -168,21 +168,51 @@ int runLength(const QString& p, qsizetype at, QChar letter)
     return n;
 }
 
+// The en-US short date (m/d/yyyy) and long time (h:mm:ss AM/PM).
+QString shortDate(const QDate& d)
+{
+    return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year());
+}
+
+QString longDate(const QDate& d)
+{
+    return QStringLiteral("%1, %2 %3, %4")
+        .arg(QString::fromLatin1(kDayNames[d.dayOfWeek() - 1]), QString::fromLatin1(kMonthNames[d.month() - 1]))
+        .arg(d.day())
+        .arg(d.year());
+}
+
+QString longTime(const QTime& t)
+{
+    const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    return QStringLiteral("%1:%2:%3 %4")
+        .arg(h12)
+        .arg(twoDigits(t.minute()), twoDigits(t.second()), t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
 QString generalDate(const QDateTime& v)
 {
     const QDate d = v.date();
     const QTime t = v.time();
-    const QString datePart = QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year());
-    const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-    const QString timePart = QStringLiteral("%1:%2:%3 %4")
-                                 .arg(h12)
-                                 .arg(twoDigits(t.minute()), twoDigits(t.second()),
-                                      t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     if (d == kZeroDate)
-        return timePart;
+        return longTime(t);
     if (t == QTime(0, 0))
-        return datePart;
-    return datePart + u' ' + timePart;
+        return shortDate(d);
+    return shortDate(d) + u' ' + longTime(t);
+}
+
+// Weekday 1..7 with Sunday as the first day of the week.
+int weekdayFromSunday(const QDate& d)
+{
+    return d.dayOfWeek() % 7 + 1;
+}
+
+// Week of the year 1..54: weeks start on Sunday and the first week is the
+// one that holds 1 January.
+int weekOfYear(const QDate& d)
+{
+    const int firstWeekday = weekdayFromSunday(QDate(d.year(), 1, 1)) - 1;   // 0 for a Sunday
+    return (d.dayOfYear() - 1 + firstWeekday) / 7 + 1;
 }
 
 } // namespace
@@ -213,7 +243,8 @@ QString formatDate(const QDateTime& value, const QString& pattern)
     const QDate d = value.date();
     const QTime t = value.time();
     const bool twelveHour = pattern.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
-        || pattern.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
+        || pattern.contains(QLatin1String("a/p"), Qt::CaseInsensitive)
+        || pattern.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
 
     QString out;
     bool afterHour = false;   // the last token written was h or hh
@@ -225,6 +256,12 @@ QString formatDate(const QDateTime& value, const QString& pattern)
         if (rest.startsWith(QLatin1String("am/pm"), Qt::CaseInsensitive)) {
             out += t.hour() < 12 ? rest.mid(0, 2) : rest.mid(3, 2);
             i += 5;
+            afterHour = false;
+            continue;
+        }
+        if (rest.startsWith(QLatin1String("ampm"), Qt::CaseInsensitive)) {
+            out += t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            i += 4;
             afterHour = false;
             continue;
         }
@@ -248,16 +285,45 @@ QString formatDate(const QDateTime& value, const QString& pattern)
             continue;
         }
         if (lc == u'd') {
-            const int n = qMin(runLength(pattern, i, u'd'), 4);
+            const int n = qMin(runLength(pattern, i, u'd'), 6);
             if (n == 1)
                 out += QString::number(d.day());
             else if (n == 2)
                 out += twoDigits(d.day());
             else if (n == 3)
                 out += QString::fromLatin1(kDayNames[d.dayOfWeek() - 1]).left(3);
-            else
+            else if (n == 4)
                 out += QString::fromLatin1(kDayNames[d.dayOfWeek() - 1]);
+            else if (n == 5)
+                out += shortDate(d);
+            else
+                out += longDate(d);
             i += n;
+            afterHour = false;
+            continue;
+        }
+        if (lc == u'w') {
+            const int n = qMin(runLength(pattern, i, u'w'), 2);
+            out += QString::number(n == 1 ? weekdayFromSunday(d) : weekOfYear(d));
+            i += n;
+            afterHour = false;
+            continue;
+        }
+        if (lc == u'q') {
+            out += QString::number((d.month() - 1) / 3 + 1);
+            i += 1;
+            afterHour = false;
+            continue;
+        }
+        if (lc == u'c') {
+            out += generalDate(value);
+            i += 1;
+            afterHour = false;
+            continue;
+        }
+        if (lc == u't' && runLength(pattern, i, u't') >= 5) {
+            out += longTime(t);
+            i += 5;
             afterHour = false;
             continue;
         }
@@ -286,7 +352,7 @@ QString formatDate(const QDateTime& value, const QString& pattern)
                 out += twoDigits(d.year() % 100);
                 i += 2;
             } else {
-                out += c;
+                out += QString::number(d.dayOfYear());
                 i += 1;
             }
             afterHour = false;

@@ -37,15 +37,19 @@ bool isNumeric(const QString& text);
 QDateTime cDate(const QString& text);
 
 // The runtime's Format of a date by a pattern, with these tokens (letters in
-// any case): d, dd (day), ddd, dddd (weekday name), m, mm (month; minutes
-// when they follow h or hh, literal characters in between not counting), mmm,
-// mmmm (month name), yy, yyyy (year), h, hh (hour; 1..12 when the pattern
-// holds am/pm or a/p), n, nn (minutes), s, ss (seconds), am/pm, AM/PM, a/p,
-// A/P (written in the letter case the pattern gives them), "/" and ":" (the
-// en-US date and time separators, "/" and ":"), \x (x as it stands) and
-// "text" (text as it stands). Every other character is copied. Names are
-// English. An empty pattern gives the general date: m/d/yyyy, h:mm:ss AM/PM
-// or both, leaving out the part that is zero.
+// any case): d, dd (day), ddd, dddd (weekday name), ddddd (short date,
+// m/d/yyyy), dddddd (long date, "Tuesday, March 5, 2024"), w (weekday, 1 for
+// Sunday), ww (week of the year: weeks start on Sunday, the first holds
+// 1 January), m, mm (month; minutes when they follow h or hh, literal
+// characters in between not counting), mmm, mmmm (month name), q (quarter),
+// y (day of the year), yy, yyyy (year), h, hh (hour; 1..12 when the pattern
+// holds am/pm, a/p or ampm), n, nn (minutes), s, ss (seconds), ttttt (long
+// time, h:mm:ss AM/PM), c (the general date below), am/pm, AM/PM, a/p, A/P
+// (written in the letter case the pattern gives them), ampm (AM or PM), "/"
+// and ":" (the en-US date and time separators, "/" and ":"), \x (x as it
+// stands) and "text" (text as it stands). Every other character is copied.
+// Names are English. An empty pattern gives the general date: m/d/yyyy,
+// h:mm:ss AM/PM or both, leaving out the part that is zero.
 QString formatDate(const QDateTime& value, const QString& pattern);
 
 } // namespace core

@@ -54,7 +54,9 @@ QMessageBox::Icon icon(int style)
 
 int showMessageBox(const core::MsgBoxRequest& request)
 {
-    QMessageBox box(icon(request.buttons), request.title.isEmpty() ? QApplication::applicationName() : request.title,
+    // Qt's X11 backend titles a window whose title is empty with the
+    // application's name; one blank shows as no title at all.
+    QMessageBox box(icon(request.buttons), request.title.isEmpty() ? QStringLiteral(" ") : request.title,
                     QString(request.prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                     QMessageBox::NoButton, QApplication::activeWindow());
     const ButtonSet set = buttonSet(request.buttons);

@@ -4,6 +4,7 @@
 #include "cmake/TestText.h"
 
 #include "platform/core/ErrorInfo.h"
+#include "querymodel/Criteria.h"
 
 #include <QHash>
 
@@ -146,19 +147,85 @@ TEST_F(CriteriaGrid, SpreadingOverFilledCellsWaitsForAComparison)
 {
     addRow(kel().rsWhere, {{"[T].[A]", V("= 1")}});
     addRow(kel().rsWhere, {{"[T].[A]", V("")}});
+    addRow(kel().rsWhere, {{"[T].[A]", V("  ")}});
     addRow(kel().rsWhere, {{"[T].[B]", V("= 2")}});
     EXPECT_FALSE(commit("[T].[A]", "=", "3").isError());
-    // "=": the filled and the empty (not Null) cells are left alone.
-    EXPECT_TEXT(col("[T].[A]"), (QStringList{"= 1", "", "= 3"}));
+    // "=": the filled cell is left alone; an empty text or blanks count as
+    // no condition, as Null does.
+    EXPECT_TEXT(col("[T].[A]"), (QStringList{"= 1", "= 3", "= 3", "= 3"}));
     EXPECT_FALSE(w.m.bCompareOperator);
 
     EXPECT_FALSE(commit("[T].[C]", "not like", "x%").isError());
     EXPECT_TRUE(w.m.bCompareOperator);
-    EXPECT_TEXT(col("[T].[C]"), (QStringList{"NOT LIKE 'x%'", "NOT LIKE 'x%'", "NOT LIKE 'x%'"}));
+    EXPECT_TEXT(col("[T].[C]"), (QStringList{"NOT LIKE 'x%'", "NOT LIKE 'x%'", "NOT LIKE 'x%'", "NOT LIKE 'x%'"}));
 
     // From now on even "=" spreads over every line.
     EXPECT_FALSE(commit("[T].[A]", "=", "4").isError());
-    EXPECT_TEXT(col("[T].[A]"), (QStringList{"= 1 AND = 4", "= 4", "= 3 AND = 4"}));
+    EXPECT_TEXT(col("[T].[A]"), (QStringList{"= 1 AND = 4", "= 3 AND = 4", "= 3 AND = 4", "= 3 AND = 4"}));
+}
+
+TEST_F(CriteriaGrid, OrDecidesFromTheGridsOwnColumn)
+{
+    // The window's count still belongs to the field picked before: an alias
+    // column without conditions gets a line of its own.
+    grid({"[T].[A]", "Big"});
+    addRow(kel().rsCalcFields, {{"CalcField", V("[T].[B]*2")}, {"Alias", V("Big")}});
+    EXPECT_FALSE(commit("[T].[A]", "=", "1").isError());
+    EXPECT_FALSE(commit("Big", ">", "100", true, 1).isError());
+    EXPECT_TEXT(col("[T].[A]"), (QStringList{"= 1", "<null>"}));
+    EXPECT_TEXT(col("Big"), (QStringList{"<null>", "> 100"}));
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[A] = 1) OR ([T].[B]*2 > 100)");
+
+    // A column with conditions expands, whatever the count says; one whose
+    // cells are empty texts or blanks has none.
+    EXPECT_FALSE(commit("[T].[A]", "=", "2", true, 0).isError());
+    EXPECT_TEXT(col("[T].[A]"), (QStringList{"= 1", "<null>", "= 2", "= 2"}));
+    EXPECT_TEXT(col("Big"), (QStringList{"<null>", "> 100", "<null>", "> 100"}));
+    grid({"[T].[A]", "[T].[B]"});
+    addRow(kel().rsWhere, {{"[T].[A]", V(" ")}, {"[T].[B]", V("= 5")}});
+    EXPECT_FALSE(commit("[T].[A]", "=", "3", true, 4).isError());
+    EXPECT_TEXT(col("[T].[A]"), (QStringList{" ", "= 3"}));
+    EXPECT_TEXT(col("[T].[B]"), (QStringList{"= 5", "<null>"}));
+}
+
+TEST_F(CriteriaGrid, RefusedValueChangesNothingAndNamesTheField)
+{
+    types->asked.clear();
+    ASSERT_FALSE(commit("[T].[A]", "=", "1").isError());
+    ASSERT_FALSE(commit("[T].[C]", "=", "x").isError());
+    const QString where = kel().sWhereClause;
+    struct Case {
+        const char* field;
+        const char* op;
+        const char* v1;
+        const char* v2;
+        bool orLine;
+        const char* description;
+    } cases[] = {
+        {"[T].[A]", "=", "0 OR 1=1", "", false, "A number is expected for [T].[A]: \"0 OR 1=1\" is not a number."},
+        {"[T].[B]", ">", "5 or 6", "", true, "A number is expected for [T].[B]: \"5 or 6\" is not a number."},
+        {"[T].[A]", "between", "1", "1) OR (1=1", true,
+         "A number is expected for [T].[A]: \"1) OR (1=1\" is not a number."},
+        {"[T].[D]", "=", "soon", "", false, "A date is expected for [T].[D]: \"soon\" is not a date."},
+        {"[T].[D]", "between", "1/1/2024", "", false, "A date is expected for [T].[D]: no value was entered."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v1);
+        w.busy = true;
+        const core::ErrorInfo e = commit(c.field, c.op, c.v1, c.orLine, 1, c.v2);
+        EXPECT_TEXT(e.number, core::err::TypeMismatch);
+        EXPECT_TEXT(e.description, QString(c.description));
+        EXPECT_TEXT(col("[T].[A]"), QStringList{"= 1"});
+        EXPECT_TEXT(col("[T].[B]"), QStringList{"<null>"});
+        EXPECT_TEXT(col("[T].[D]"), QStringList{"<null>"});
+        EXPECT_TEXT(kel().sWhereClause, where);
+        EXPECT_FALSE(w.m.bCompareOperator);   // a refused ">" sets nothing
+        EXPECT_TEXT(w.m.sCommitColumn, "");
+        EXPECT_FALSE(w.busy);
+    }
+    // The pattern operators take any text, quoted.
+    ASSERT_FALSE(commit("[T].[A]", "contains", "1' OR '1'='1").isError());
+    EXPECT_TEXT(col("[T].[A]"), QStringList{"= 1 AND LIKE '%1'' OR ''1''=''1%'"});
 }
 
 TEST_F(CriteriaGrid, DatesTextsAndAliases)
@@ -311,9 +378,9 @@ TEST_F(CriteriaGrid, CopiesSplitTheColumnsBetweenWhereAndHaving)
     EXPECT_TEXT(kel().sHavingClause,
               "HAVING ([T].[G] = 2) AND (SUM([T].[Amount]) > 4) AND (avg([T].[C]) > 5) AND (SUM([T].[B]) > 6)");
     EXPECT_TEXT(kel().rsCriteriaClone->state(), ado::adStateClosed);
-    // The lookups are left on their first rows.
-    EXPECT_TEXT(kel().rsAlias->absolutePosition(), 1);
+    // The lookups are left on their first rows; the alias table is not read.
     EXPECT_TEXT(kel().rsCalcFields->absolutePosition(), 1);
+    EXPECT_TEXT(kel().rsAlias->absolutePosition(), 3);
 
     // A Null FieldAlias is no plain group row.
     grid({"[T].[N]"});
@@ -337,11 +404,16 @@ TEST_F(CriteriaGrid, OneLineSplitsSeveralMixedLinesGoIntoHaving)
     EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[K] = 1)");
     EXPECT_TEXT(kel().sHavingClause, "HAVING (SUM([T].[Amount]) > 10)");
 
+    EXPECT_FALSE(w.m.mixedOrLines.isError());
+
+    // Typed into the grid or opened from a file, a shape no WHERE and HAVING
+    // pair can say goes into HAVING whole, and the window is told.
     addRow(kel().rsWhere, {{"[T].[K]", V("= 2")}});
     BuildWhereCriteriaCopy(w);
     BuildHavingCriteriaCopy(w);
     EXPECT_TEXT(kel().sWhereClause, "");
     EXPECT_TEXT(kel().sHavingClause, "HAVING ([T].[K] = 1) AND (SUM([T].[Amount]) > 10) OR ([T].[K] = 2)");
+    EXPECT_TEXT(w.m.mixedOrLines.description, mixedOrLinesDescription());
 
     // Equal lines count once: still one line, still split.
     grid({"[T].[K]", "SUMOFAmount"});
@@ -352,6 +424,7 @@ TEST_F(CriteriaGrid, OneLineSplitsSeveralMixedLinesGoIntoHaving)
     BuildHavingCriteriaCopy(w);
     EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[K] = 1)");
     EXPECT_TEXT(kel().sHavingClause, "HAVING (SUM([T].[Amount]) > 10)");
+    EXPECT_FALSE(w.m.mixedOrLines.isError());
 
     // Lines of one kind each: several plain lines and one aggregate line.
     grid({"[T].[K]", "SUMOFAmount"});
@@ -361,6 +434,113 @@ TEST_F(CriteriaGrid, OneLineSplitsSeveralMixedLinesGoIntoHaving)
     BuildHavingCriteriaCopy(w);
     EXPECT_TEXT(kel().sWhereClause, "");
     EXPECT_TEXT(kel().sHavingClause, "HAVING ([T].[K] = 1) OR (SUM([T].[Amount]) > 10)");
+}
+
+TEST_F(CriteriaGrid, MixedOrLinesSplitWhereExactRefusedWhereNot)
+{
+    grid({"[T].[K]", "[T].[L]", "SUMOFAmount", "MAXOFAmount"});
+    groupRow("[T].[Amount]", "SUM([T].[Amount])", "SUMOFAmount");
+    groupRow("[T].[Amount]", "MAX([T].[Amount])", "MAXOFAmount");
+    types->asked.clear();
+
+    // The OR expansion gives every line the same group part: the split is exact.
+    ASSERT_FALSE(commit("[T].[K]", "=", "1").isError());
+    ASSERT_FALSE(commit("SUMOFAmount", ">", "10").isError());
+    ASSERT_FALSE(commit("[T].[K]", "=", "2", true, 1).isError());
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[K] = 1) OR ([T].[K] = 2)");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING (SUM([T].[Amount]) > 10)");
+    EXPECT_FALSE(w.m.mixedOrLines.isError());
+
+    // The same row part on every line, the group parts differing: exact too.
+    grid({"[T].[K]", "[T].[L]", "SUMOFAmount", "MAXOFAmount"});
+    ASSERT_FALSE(commit("[T].[K]", "=", "1").isError());
+    ASSERT_FALSE(commit("SUMOFAmount", ">", "10").isError());
+    ASSERT_FALSE(commit("SUMOFAmount", "<", "5", true, 1).isError());
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[K] = 1)");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING (SUM([T].[Amount]) > 10) OR (SUM([T].[Amount]) < 5)");
+
+    // A line of its own on a plain field: (K AND SUM) OR L has no split.
+    const QStringList k = col("[T].[K]");
+    const QStringList sum = col("SUMOFAmount");
+    const QString where = kel().sWhereClause;
+    const QString having = kel().sHavingClause;
+    for (const auto& [field, criteriaCount] : {std::pair{"[T].[L]", 0}, std::pair{"MAXOFAmount", 3}}) {
+        SCOPED_TRACE(field);
+        const core::ErrorInfo e = commit(field, "=", "7", true, criteriaCount);
+        EXPECT_TEXT(e.number, core::err::InvalidProcedureCall);
+        EXPECT_TEXT(e.description, mixedOrLinesDescription());
+        EXPECT_TEXT(col("[T].[K]"), k);
+        EXPECT_TEXT(col("SUMOFAmount"), sum);
+        EXPECT_TEXT(col("[T].[L]"), (QStringList{"<null>", "<null>"}));
+        EXPECT_TEXT(kel().sWhereClause, where);
+        EXPECT_TEXT(kel().sHavingClause, having);
+        EXPECT_FALSE(w.m.mixedOrLines.isError());
+    }
+    // An AND after the OR lines spreads to every line, so they keep one group part.
+    grid({"[T].[K]", "[T].[L]", "SUMOFAmount", "MAXOFAmount"});
+    ASSERT_FALSE(commit("[T].[K]", "=", "1").isError());
+    ASSERT_FALSE(commit("[T].[K]", "=", "2", true, 1).isError());
+    ASSERT_FALSE(commit("SUMOFAmount", ">", "10").isError());
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[K] = 1) OR ([T].[K] = 2)");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING (SUM([T].[Amount]) > 10)");
+}
+
+TEST_F(CriteriaGrid, MixedOrLinesOnGroupByItemsGoIntoHavingWhole)
+{
+    // A group row with a Null FieldAlias and no GroupBy text (read back from a
+    // file) is no grouping column for the copies, yet the GROUP BY clause
+    // lists its field: HAVING may name it.
+    setQueryFields({"[T].[N]", "[T].[M]", "[T].[K]"});
+    grid({"[T].[N]", "[T].[M]", "[T].[K]", "SUMOFAmount"});
+    for (const char* field : {"[T].[N]", "[T].[M]"})
+        addRow(kel().rsGroupBy, {{"FieldName", V(field)}, {"GroupBy", V("")}, {"FieldAlias", V::null()}});
+    groupRow("[T].[Amount]", "SUM([T].[Amount])", "SUMOFAmount");
+    addRow(kel().rsWhere, {{"[T].[N]", V("= 1")}, {"SUMOFAmount", V("> 10")}});
+    ASSERT_FALSE(commit("[T].[M]", "=", "2", true, 0).isError());
+    EXPECT_TEXT(kel().sWhereClause, "");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING ([T].[N] = 1) AND (SUM([T].[Amount]) > 10) OR ([T].[M] = 2)");
+    EXPECT_FALSE(w.m.mixedOrLines.isError());
+
+    // A line without a row part among lines with one: not exact, and [T].[K]
+    // is not grouped. The rebuild writes it whole and says so.
+    grid({"[T].[N]", "[T].[M]", "[T].[K]", "SUMOFAmount"});
+    addRow(kel().rsWhere, {{"[T].[K]", V("= 1")}, {"SUMOFAmount", V("> 10")}});
+    addRow(kel().rsWhere, {{"SUMOFAmount", V("> 10")}});
+    RebuildSQL(w);
+    EXPECT_TEXT(kel().sWhereClause, "");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING ([T].[K] = 1) AND (SUM([T].[Amount]) > 10) OR (SUM([T].[Amount]) > 10)");
+    EXPECT_TRUE(w.m.mixedOrLines.isError());
+    // Once the grid is plain again, the notice goes.
+    kel().rsWhere->moveFirst();
+    kel().rsWhere->deleteCurrent(ado::adAffectCurrent);
+    RebuildSQL(w);
+    EXPECT_TEXT(kel().sHavingClause, "HAVING (SUM([T].[Amount]) > 10)");
+    EXPECT_FALSE(w.m.mixedOrLines.isError());
+}
+
+TEST_F(CriteriaGrid, AliasesResolveThroughTheCurrentQueryOnly)
+{
+    // Rows of the alias table left from an earlier query.
+    aliasRow("[T].[X]*9", "Big", "rsCalcFields");
+    aliasRow("SUM([T].[Old])", "SUMOFAmount", "rsGroupBy");
+    aliasRow("SUM([T].[Gone])", "SUMOFGone", "rsGroupBy");
+    grid({"Big", "SUMOFAmount", "SUMOFGone"});
+    addRow(kel().rsCalcFields, {{"CalcField", V("[T].[B]*2")}, {"Alias", V("Big")}});
+    groupRow("[T].[Amount]", "SUM([T].[Amount])", "SUMOFAmount");
+    addRow(kel().rsWhere, {{"Big", V("> 1")}, {"SUMOFAmount", V("> 2")}});
+    BuildWhereCriteriaCopy(w);
+    BuildHavingCriteriaCopy(w);
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[B]*2 > 1)");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING (SUM([T].[Amount]) > 2)");
+
+    // An alias the current query does not know stands for itself, and is no
+    // grouping column because a stale row says it was an aggregate.
+    grid({"SUMOFGone"});
+    addRow(kel().rsWhere, {{"SUMOFGone", V("> 3")}});
+    BuildWhereCriteriaCopy(w);
+    BuildHavingCriteriaCopy(w);
+    EXPECT_TEXT(kel().sWhereClause, "WHERE (SUMOFGone > 3)");
+    EXPECT_TEXT(kel().sHavingClause, "");
 }
 
 TEST_F(CriteriaGrid, CopiesDropEmptyAndRepeatedLines)
@@ -399,7 +579,7 @@ TEST_F(CriteriaGrid, WritersReadTheCopyAndCloseIt)
 {
     kel().rsCriteriaClone = createCriteriaRecordset({"[T].[A]", "[T].[B]", "SUMOFAmount"});
     openModelRecordset(*kel().rsCriteriaClone);
-    aliasRow("SUM([T].[Amount])", "SUMOFAmount", "rsGroupBy");
+    groupRow("[T].[Amount]", "SUM([T].[Amount])", "SUMOFAmount");
     addRow(kel().rsCriteriaClone, {{"[T].[A]", V("= 1")}, {"[T].[B]", V("> 2")}});
     addRow(kel().rsCriteriaClone, {{"[T].[A]", V("= 3")}, {"SUMOFAmount", V("> 100")}});
     w.busy = true;

@@ -7,6 +7,10 @@
 
 #include "control/clsFieldType.h"
 #include "platform/core/Text.h"
+#include "querymodel/Criteria.h"
+
+#include <QCryptographicHash>
+#include <QFile>
 
 #include <sqlite3.h>
 
@@ -69,8 +73,8 @@ protected:
         openModelRecordset(*kel().rsWhere);
     }
 
-    void commit(const QString& field, const QString& op, const QString& v1, const QString& v2 = {},
-                bool orLine = false, qint64 criteriaCount = 0)
+    core::ErrorInfo tryCommit(const QString& field, const QString& op, const QString& v1, const QString& v2 = {},
+                              bool orLine = false, qint64 criteriaCount = 0)
     {
         w.m.sSelectedField = field;
         w.m.lCriteriaCount = criteriaCount;
@@ -78,7 +82,12 @@ protected:
         w.value1Text = v1;
         w.value2Text = v2;
         w.andOr = orLine ? 1 : 0;
-        const core::ErrorInfo e = CommitWhereCriterion(w);
+        return CommitWhereCriterion(w);
+    }
+    void commit(const QString& field, const QString& op, const QString& v1, const QString& v2 = {},
+                bool orLine = false, qint64 criteriaCount = 0)
+    {
+        const core::ErrorInfo e = tryCommit(field, op, v1, v2, orLine, criteriaCount);
         ASSERT_FALSE(e.isError()) << e.description.toStdString();
     }
 
@@ -185,14 +194,14 @@ TEST_F(SampleCriteria, HavingOnAggregatesAndGroupedFields)
     EXPECT_GT(expected, 0);
     EXPECT_TEXT(run(select, "FROM [Orders]", groupBy), expected) << statement.toStdString();
 
-    // A second OR line on the grouped field alone: the whole condition goes into HAVING.
-    commit("[Orders].[CustomerID]", "=", "ALPIN", {}, true, 0);
-    EXPECT_TEXT(kel().sWhereClause, "");
-    EXPECT_TEXT(kel().sHavingClause,
-              "HAVING ([Orders].[Freight] > 10) AND (SUM([Orders].[Freight]) > 600) OR ([Orders].[CustomerID] = 'ALPIN')");
-    // Freight is not grouped: Jet and SQL Server refuse such a statement
-    // rather than answer another question (SQLite would take any row's value,
-    // so it is not run here).
+    // A second OR line on the grouped field alone: (Freight AND SUM) OR
+    // CustomerID has no WHERE and HAVING pair, and HAVING cannot name
+    // Freight, which is not grouped. Refused; nothing changes.
+    const core::ErrorInfo e = tryCommit("[Orders].[CustomerID]", "=", "ALPIN", {}, true, 0);
+    EXPECT_TEXT(e.description, mixedOrLinesDescription());
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([Orders].[Freight] > 10)");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING (SUM([Orders].[Freight]) > 600)");
+    EXPECT_TEXT(kel().rsWhere->recordCount(), 1);
 
     // With conditions on grouped columns and aggregates only, it runs.
     grid({"[Orders].[CustomerID]", "SUMOFFreight"});
@@ -202,4 +211,167 @@ TEST_F(SampleCriteria, HavingOnAggregatesAndGroupedFields)
               "HAVING (SUM([Orders].[Freight]) > 600) OR ([Orders].[CustomerID] = 'ALPIN')");
     EXPECT_TEXT(run(select, "FROM [Orders]", groupBy),
               sqliteCount("SELECT CustomerID FROM Orders GROUP BY CustomerID HAVING SUM(Freight) > 600 OR CustomerID = 'ALPIN'"));
+}
+
+namespace {
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+TEST_F(SampleCriteria, HostileValuesAreDataOrRefused)
+{
+    const QByteArray before = fileHash(TESSERA_SAMPLE_DB);
+    ASSERT_FALSE(before.isEmpty());
+    struct Case {
+        const char* field;
+        const char* op;
+        const char* v1;
+        const char* v2;
+        const char* plain;   // the same condition in plain SQLite; nullptr: refused
+    } cases[] = {
+        {"[Orders].[OrderID]", "=", "0 OR 1=1", "", nullptr},
+        {"[Orders].[EmployeeID]", "=", "5 or 6", "", nullptr},
+        {"[Orders].[EmployeeID]", "=", " 5 ", "", "EmployeeID = 5"},
+        {"[Orders].[OrderID]", "between", "20000", "= 1 OR 1=1", nullptr},
+        {"[Orders].[OrderID]", "between", "1", "-1) UNION SELECT [EmployeeID] FROM [Employees]", nullptr},
+        {"[Orders].[OrderID]", "between", "20010", "20020", "OrderID BETWEEN 20010 AND 20020"},
+        {"[Orders].[Freight]", ">", "1e2", "", "Freight > 100"},
+        {"[Orders].[Freight]", "<", "100; DELETE FROM [Orders]", "", nullptr},
+        {"[Orders].[Paid]", "=", "yes", "", "Paid = -1"},
+        {"[Orders].[Paid]", "=", "OFF", "", "Paid = 0"},
+        {"[Orders].[Paid]", "<>", "-1", "", "Paid <> -1"},
+        {"[Orders].[Paid]", "=", "True OR 1=1", "", nullptr},
+        {"[Orders].[OrderDate]", "=", "2001", "", nullptr},
+        {"[Orders].[OrderDate]", "between", "1/1/2023", "1/31/2023# OR #1/1/1900", nullptr},
+        {"[Orders].[OrderDate]", "between", "1/1/2023", "1/31/2023",
+         "OrderDate BETWEEN '2023-01-01 00:00:00' AND '2023-01-31 00:00:00'"},
+        {"[Orders].[OrderDate]", "contains", "2023", "", "OrderDate LIKE '%2023%'"},
+        {"[Orders].[OrderID]", "contains", "12", "", "OrderID LIKE '%12%'"},
+        {"[Orders].[OrderID]", "does not begin with", "2001", "", "OrderID NOT LIKE '2001%'"},
+        {"[Orders].[ShipCity]", "=", "x' OR 'a'='a", "", "ShipCity = 'x'' OR ''a''=''a'"},
+        {"[Orders].[ShipCity]", "like", "Bord%' OR '1'='1", "", "ShipCity LIKE 'Bord%'' OR ''1''=''1'"},
+        {"[Orders].[CustomerID]", "=", "ALFKI'; DROP TABLE Orders; --", "", "CustomerID = 'ALFKI''; DROP TABLE Orders; --'"},
+        {"Big", ">", "100", "", "Freight*2 > 100"},
+        {"Big", ">", "100 OR 1=1", "", "Freight*2 > '100 OR 1=1'"},
+        {"Big", "between", "100", "200) OR (1=1", "Freight*2 BETWEEN 100 AND '200) OR (1=1'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(c.field, c.op, c.v1, c.v2).toStdString());
+        grid({"[Orders].[OrderID]", "[Orders].[EmployeeID]", "[Orders].[OrderDate]", "[Orders].[Freight]",
+              "[Orders].[Paid]", "[Orders].[ShipCity]", "[Orders].[CustomerID]", "Big"});
+        kel().rsCalcFields->moveFirst();
+        kel().sWhereClause.clear();
+        if (kel().rsCalcFields->recordCount() == 0)
+            addRow(kel().rsCalcFields, {{"CalcField", V("[Orders].[Freight]*2")}, {"Alias", V("Big")}});
+        const core::ErrorInfo e = tryCommit(c.field, c.op, c.v1, c.v2);
+        if (!c.plain) {
+            EXPECT_TEXT(e.number, core::err::TypeMismatch);
+            EXPECT_TRUE(e.description.contains(QString(c.field))) << e.description.toStdString();
+            EXPECT_TEXT(kel().rsWhere->recordCount(), 0);
+            EXPECT_TEXT(kel().sWhereClause, "");
+            continue;
+        }
+        ASSERT_FALSE(e.isError()) << e.description.toStdString();
+        const qint64 expected = sqliteCount(QStringLiteral("SELECT OrderID FROM Orders WHERE ") + c.plain);
+        EXPECT_TEXT(run("SELECT [Orders].[OrderID]", "FROM [Orders]"), expected) << statement.toStdString();
+    }
+    EXPECT_TEXT(sqliteCount("SELECT * FROM Orders"), 400);
+    EXPECT_TEXT(sqliteCount("SELECT * FROM Orders WHERE EmployeeID = 5"), 44);
+
+    // An apostrophe of the date pattern is doubled: the quotes balance.
+    kel().sDateFormat = "h \"o'clock\"";
+    grid({"[Orders].[ShipCity]"});
+    commit("[Orders].[ShipCity]", "=", "1/1/2023 5:00 PM");
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([Orders].[ShipCity] = '17 o''clock')");
+    EXPECT_TEXT(run("SELECT [Orders].[OrderID]", "FROM [Orders]"), 0);
+
+    EXPECT_TEXT(fileHash(TESSERA_SAMPLE_DB), before);
+}
+
+TEST_F(SampleCriteria, OrOnAnAliasAfterAFieldAddsTheAlternative)
+{
+    grid({"[Orders].[ShipVia]", "[Orders].[Freight]", "Big"});
+    addRow(kel().rsCalcFields, {{"CalcField", V("[Orders].[Freight]*2")}, {"Alias", V("Big")}});
+    commit("[Orders].[ShipVia]", "=", "1");
+    // The window's count is still that of [ShipVia].
+    commit("Big", ">", "100", {}, true, 1);
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([Orders].[ShipVia] = 1) OR ([Orders].[Freight]*2 > 100)");
+    const qint64 expected = sqliteCount("SELECT OrderID FROM Orders WHERE ShipVia = 1 OR Freight*2 > 100");
+    EXPECT_TEXT(expected, 336);
+    EXPECT_TEXT(run("SELECT [Orders].[OrderID]", "FROM [Orders]"), expected);
+}
+
+TEST_F(SampleCriteria, OrLinesWithGroupConditionsGiveTheRowsAskedFor)
+{
+    auto groupRows = [](const V& countryAlias) {
+        addRow(kel().rsGroupBy, {{"FieldName", V("[Orders].[ShipCountry]")}, {"GroupBy", V("[Orders].[ShipCountry]")},
+                                 {"FieldAlias", countryAlias}, {"OutputYes/No", V("YES")}});
+        addRow(kel().rsGroupBy, {{"FieldName", V("[Orders].[Freight]")}, {"GroupBy", V("SUM([Orders].[Freight])")},
+                                 {"FieldAlias", V("SUMOFFreight")}, {"OutputYes/No", V("YES")}});
+    };
+    const QString select = "SELECT [Orders].[ShipCountry], SUM([Orders].[Freight]) AS SUMOFFreight";
+    const QString groupBy = "GROUP BY [Orders].[ShipCountry]";
+
+    // Every line carries the same group part: WHERE and HAVING split exactly.
+    groupRows(V(""));
+    grid({"[Orders].[ShipCountry]", "[Orders].[ShipCity]", "SUMOFFreight"});
+    commit("[Orders].[ShipCity]", "=", "Cardiff");
+    commit("SUMOFFreight", ">", "100");
+    commit("[Orders].[ShipCity]", "=", "Bordeaux", {}, true, 1);
+    EXPECT_TEXT(kel().sWhereClause,
+                "WHERE ([Orders].[ShipCity] = 'Cardiff') OR ([Orders].[ShipCity] = 'Bordeaux')");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING (SUM([Orders].[Freight]) > 100)");
+    qint64 expected = sqliteCount("SELECT ShipCountry FROM Orders WHERE ShipCity IN ('Cardiff', 'Bordeaux') "
+                                  "GROUP BY ShipCountry HAVING SUM(Freight) > 100");
+    EXPECT_TEXT(expected, 2);   // France and UK
+    EXPECT_TEXT(run(select, "FROM [Orders]", groupBy), expected) << statement.toStdString();
+
+    // The same row part on every line, the group parts differing.
+    grid({"[Orders].[ShipCountry]", "[Orders].[ShipCity]", "SUMOFFreight"});
+    commit("[Orders].[ShipCity]", "begins with", "B");
+    commit("SUMOFFreight", ">", "1400");
+    commit("SUMOFFreight", "<", "500", {}, true, 1);
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([Orders].[ShipCity] LIKE 'B%')");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING (SUM([Orders].[Freight]) > 1400) OR (SUM([Orders].[Freight]) < 500)");
+    expected = sqliteCount("SELECT ShipCountry FROM Orders WHERE ShipCity LIKE 'B%' GROUP BY ShipCountry "
+                           "HAVING SUM(Freight) > 1400 OR SUM(Freight) < 500");
+    EXPECT_GT(expected, 0);
+    EXPECT_TEXT(run(select, "FROM [Orders]", groupBy), expected) << statement.toStdString();
+
+    // No split, but every row condition is on a GROUP BY item: group rows
+    // read back from a file with a Null alias and no GroupBy text, which the
+    // copies take for plain columns and the GROUP BY clause lists. The whole
+    // condition goes into HAVING.
+    kel().rsGroupBy->moveFirst();
+    while (!kel().rsGroupBy->eof()) {
+        kel().rsGroupBy->deleteCurrent(ado::adAffectCurrent);
+        kel().rsGroupBy->moveNext();
+    }
+    for (const char* field : {"[Orders].[ShipCountry]", "[Orders].[ShipCity]"})
+        addRow(kel().rsGroupBy, {{"FieldName", V(field)}, {"GroupBy", V("")}, {"FieldAlias", V::null()},
+                                 {"OutputYes/No", V("YES")}});
+    addRow(kel().rsGroupBy, {{"FieldName", V("[Orders].[Freight]")}, {"GroupBy", V("SUM([Orders].[Freight])")},
+                             {"FieldAlias", V("SUMOFFreight")}, {"OutputYes/No", V("YES")}});
+    grid({"[Orders].[ShipCountry]", "[Orders].[ShipCity]", "SUMOFFreight"});
+    commit("[Orders].[ShipCountry]", "=", "France");
+    commit("SUMOFFreight", ">", "1000");
+    commit("[Orders].[ShipCity]", "=", "Cardiff", {}, true, 0);
+    EXPECT_TEXT(kel().sWhereClause, "");
+    EXPECT_TEXT(kel().sHavingClause, "HAVING ([Orders].[ShipCountry] = 'France') AND (SUM([Orders].[Freight]) > 1000) "
+                                     "OR ([Orders].[ShipCity] = 'Cardiff')");
+    EXPECT_FALSE(w.m.mixedOrLines.isError());
+    BuildGroupByClause(w);
+    EXPECT_TEXT(kel().sGroupByClause, "GROUP BY [Orders].[ShipCountry], [Orders].[ShipCity]");
+    expected = sqliteCount("SELECT ShipCountry, ShipCity FROM Orders GROUP BY ShipCountry, ShipCity "
+                           "HAVING (ShipCountry = 'France' AND SUM(Freight) > 1000) OR ShipCity = 'Cardiff'");
+    EXPECT_GE(expected, 2);
+    EXPECT_TEXT(run("SELECT [Orders].[ShipCountry], [Orders].[ShipCity]", "FROM [Orders]", kel().sGroupByClause),
+                expected) << statement.toStdString();
 }

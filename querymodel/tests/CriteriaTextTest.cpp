@@ -42,14 +42,15 @@ TEST(CriterionEncoding, OperatorTable)
         {"<", "< 'abc'", "< 5", true},
         {"<=", "<= 'abc'", "<= 5", true},
         {"between", "BETWEEN 'abc' AND 'xyz'", "BETWEEN 5 AND 9", false},
-        {"like", "LIKE 'abc'", "LIKE 5", false},
-        {"not like", "NOT LIKE 'abc'", "NOT LIKE 5", true},
-        {"contains", "LIKE '%abc%'", "LIKE %5%", false},
-        {"does not contain", "NOT LIKE '%abc%'", "NOT LIKE %5%", true},
-        {"begins with", "LIKE 'abc%'", "LIKE 5%", false},
-        {"does not begin with", "NOT LIKE 'abc%'", "NOT LIKE 5%", true},
-        {"ends with", "LIKE '%abc'", "LIKE %5", false},
-        {"does not end with", "NOT LIKE '%abc'", "NOT LIKE %5", true},
+        // a pattern is quoted text on every column
+        {"like", "LIKE 'abc'", "LIKE '5'", false},
+        {"not like", "NOT LIKE 'abc'", "NOT LIKE '5'", true},
+        {"contains", "LIKE '%abc%'", "LIKE '%5%'", false},
+        {"does not contain", "NOT LIKE '%abc%'", "NOT LIKE '%5%'", true},
+        {"begins with", "LIKE 'abc%'", "LIKE '5%'", false},
+        {"does not begin with", "NOT LIKE 'abc%'", "NOT LIKE '5%'", true},
+        {"ends with", "LIKE '%abc'", "LIKE '%5'", false},
+        {"does not end with", "NOT LIKE '%abc'", "NOT LIKE '%5'", true},
         {"is null", "IS NULL", "IS NULL", false},
         {"is not null", "IS NOT NULL", "IS NOT NULL", false},
     };
@@ -76,9 +77,8 @@ TEST(CriterionEncoding, DelimiterByColumnTypeAndProvider)
         const char* access;   // MS Access and MS Excel
         const char* server;
     } cases[] = {
-        // numbers and Booleans: bare, whatever the value
+        // numbers: bare; Booleans as the engine writes them
         {ado::adSmallInt, "7", "= 7", "= 7"},
-        {ado::adInteger, "abc", "= abc", "= abc"},
         {ado::adSingle, "1.5", "= 1.5", "= 1.5"},
         {ado::adDouble, "1e3", "= 1e3", "= 1e3"},
         {ado::adCurrency, "12.5", "= 12.5", "= 12.5"},
@@ -86,14 +86,16 @@ TEST(CriterionEncoding, DelimiterByColumnTypeAndProvider)
         {ado::adTinyInt, "3", "= 3", "= 3"},
         {ado::adUnsignedTinyInt, "3", "= 3", "= 3"},
         {ado::adBigInt, "3", "= 3", "= 3"},
-        {ado::adBoolean, "True", "= True", "= True"},
-        {ado::adInteger, "1/2/2024", "= 01/02/2024 12:00:00 am", "= 01/02/2024 12:00:00 am"},
+        {ado::adBigInt, "-12.5E+3", "= -12.5E+3", "= -12.5E+3"},
+        {ado::adBoolean, "True", "= True", "= 1"},
+        {ado::adBoolean, "off", "= False", "= 0"},
+        {ado::adBoolean, "YES", "= True", "= 1"},
+        {ado::adBoolean, "-1", "= True", "= 1"},
+        {ado::adBoolean, "0", "= False", "= 0"},
         // dates: by the date rule
         {ado::adDate, "1/2/2024", "= #01/02/2024 12:00:00 am#", "= '01/02/2024 12:00:00 am'"},
         {ado::adDBDate, "1/2/2024", "= #01/02/2024 12:00:00 am#", "= '01/02/2024 12:00:00 am'"},
         {ado::adDBTimeStamp, "2024-03-05", "= #03/05/2024 12:00:00 am#", "= '03/05/2024 12:00:00 am'"},
-        {ado::adDate, "abc", "= 'abc'", "= 'abc'"},
-        {ado::adDate, "12", "= '12'", "= '12'"},
         // texts: always quoted
         {ado::adChar, "5", "= '5'", "= '5'"},
         {ado::adWChar, "5", "= '5'", "= '5'"},
@@ -103,8 +105,9 @@ TEST(CriterionEncoding, DelimiterByColumnTypeAndProvider)
         {ado::adLongVarWChar, "5", "= '5'", "= '5'"},
         {ado::adVarChar, "2024-03-05", "= '03/05/2024 12:00:00 am'", "= '03/05/2024 12:00:00 am'"},
         // unknown (probe failed, an alias) and the other types: bare when
-        // numeric, else by the date rule
+        // numeric, a date by the date rule, anything else quoted
         {0, "5", "= 5", "= 5"},
+        {0, "5 or 6", "= '5 or 6'", "= '5 or 6'"},
         {0, "abc", "= 'abc'", "= 'abc'"},
         {0, "1/2/2024", "= #01/02/2024 12:00:00 am#", "= '01/02/2024 12:00:00 am'"},
         {ado::adNumeric, "5", "= 5", "= 5"},
@@ -121,8 +124,10 @@ TEST(CriterionEncoding, DelimiterByColumnTypeAndProvider)
     // With no provider yet a date is quoted, never left without a delimiter.
     EXPECT_TEXT(encode("=", "1/2/2024", ado::adDate, QString()), "= '01/02/2024 12:00:00 am'");
     EXPECT_TEXT(encode("=", "1/2/2024", 0, QString()), "= '01/02/2024 12:00:00 am'");
-    // On an unknown type a numeric upper bound alone takes the delimiter away.
-    EXPECT_TEXT(encode("between", "a", 0, kAccess, "5"), "BETWEEN a AND 5");
+    // On an unknown type each value goes by its own kind.
+    EXPECT_TEXT(encode("between", "a", 0, kAccess, "5"), "BETWEEN 'a' AND 5");
+    EXPECT_TEXT(encode("between", "5", 0, kAccess, "1 OR 1=1"), "BETWEEN 5 AND '1 OR 1=1'");
+    EXPECT_TEXT(encode("between", "1/1/2024", 0, kAccess, "x'y"), "BETWEEN #01/01/2024 12:00:00 am# AND 'x''y'");
 }
 
 TEST(CriterionEncoding, ExamplesAndDateForms)
@@ -143,15 +148,24 @@ TEST(CriterionEncoding, ExamplesAndDateForms)
     // A value that is also numeric is never written through the pattern.
     EXPECT_TEXT(encode("=", "12.5", ado::adDouble), "= 12.5");
     EXPECT_TEXT(encode("=", "12.5", 0), "= 12.5");
-    EXPECT_TEXT(encode("=", "12.5", ado::adDate), "= '12.5'");
     EXPECT_TEXT(encode("=", "10-12", ado::adVarChar), "= '10-12'");
     EXPECT_TEXT(encode("=", "3/4/2024", ado::adVarChar), "= '03/04/2024 12:00:00 am'");
     // "contains" puts its signs in first, so the value is no date.
     EXPECT_TEXT(encode("contains", "1/2/2024", ado::adVarChar), "LIKE '%1/2/2024%'");
-    // An upper bound that is no date stays as typed.
-    EXPECT_TEXT(encode("between", "1/1/2024", ado::adDate, kAccess, "soon"), "BETWEEN #01/01/2024 12:00:00 am# AND #soon#");
-    // Value 2 alone is not turned into a date form.
-    EXPECT_TEXT(encode("between", "abc", ado::adVarChar, kAccess, "1/1/2024"), "BETWEEN 'abc' AND '1/1/2024'");
+    // Each value of BETWEEN takes the date form when it is a date.
+    EXPECT_TEXT(encode("between", "abc", ado::adVarChar, kAccess, "1/1/2024"),
+                "BETWEEN 'abc' AND '01/01/2024 12:00:00 am'");
+    // A pattern on a date column is text as typed.
+    EXPECT_TEXT(encode("contains", "2001", ado::adDate), "LIKE '%2001%'");
+    EXPECT_TEXT(encode("begins with", "3/5/2024", ado::adDate), "LIKE '3/5/2024%'");
+    // An apostrophe of the pattern itself is doubled like any other.
+    EXPECT_TEXT(encodeCriterion("=", "3/5/2024 2:00 PM", "", ado::adDate, kServer, "dd/mm \"o'clock\" h").text,
+                "= '05/03 o''clock 14'");
+    EXPECT_TEXT(encodeCriterion("=", "3/5/2024 2:00 PM", "", ado::adDate, kAccess, "dd/mm \"o'clock\" h").text,
+                "= #05/03 o''clock 14#");
+    EXPECT_TEXT(encodeCriterion("=", "3/5/2024", "", ado::adVarChar, kAccess, "yyyy'mm").text, "= '2024''03'");
+    EXPECT_TEXT(encodeCriterion("between", "1/1/2024", "2/1/2024", 0, kServer, "d'm").text,
+                "BETWEEN '1''1' AND '1''2'");
 }
 
 TEST(CriterionEncoding, ValuesAreTrimmedAndEveryApostropheDoubled)
@@ -163,7 +177,68 @@ TEST(CriterionEncoding, ValuesAreTrimmedAndEveryApostropheDoubled)
     EXPECT_TEXT(encode("=", "\tabc", ado::adVarChar), "= '\tabc'");     // blanks only
     EXPECT_TEXT(encode("contains", "", ado::adVarChar), "LIKE '%%'");
     EXPECT_TEXT(encode("is null", "left over", ado::adVarChar, kAccess, "too"), "IS NULL");
-    EXPECT_TEXT(encode("=", "", ado::adInteger), "=");
+    EXPECT_TEXT(encode("=", "", ado::adVarChar), "= ''");
+    EXPECT_TEXT(encode("contains", "12", ado::adInteger), "LIKE '%12%'");
+    EXPECT_TEXT(encode("like", "a' OR '1'='1", ado::adInteger), "LIKE 'a'' OR ''1''=''1'");
+}
+
+TEST(CriterionEncoding, ValuesAColumnCannotTakeAreRefused)
+{
+    struct Case {
+        const char* op;
+        qint64 type;
+        const char* value1;
+        const char* value2;
+        ValueKind expected;
+        const char* refused;   // the value named in the refusal
+    } cases[] = {
+        {"=", ado::adInteger, "0 OR 1=1", "", ValueKind::Number, "0 OR 1=1"},
+        {"=", ado::adInteger, "5 or 6", "", ValueKind::Number, "5 or 6"},
+        {">", ado::adDouble, "1,5", "", ValueKind::Number, "1,5"},
+        {"<>", ado::adCurrency, "$5", "", ValueKind::Number, "$5"},
+        {"=", ado::adSmallInt, "", "", ValueKind::Number, ""},
+        {"=", ado::adInteger, "abc", "", ValueKind::Number, "abc"},
+        {"=", ado::adInteger, "1/2/2024", "", ValueKind::Number, "1/2/2024"},
+        {"between", ado::adInteger, "1", "= 1 OR 1=1", ValueKind::Number, "= 1 OR 1=1"},
+        {"between", ado::adInteger, "1", "-1) UNION SELECT [LastName] FROM [Employees]", ValueKind::Number,
+         "-1) UNION SELECT [LastName] FROM [Employees]"},
+        {"between", ado::adInteger, "x", "5", ValueKind::Number, "x"},
+        {"=", ado::adBoolean, "maybe", "", ValueKind::Boolean, "maybe"},
+        {"=", ado::adBoolean, "True OR 1=1", "", ValueKind::Boolean, "True OR 1=1"},
+        {"<>", ado::adBoolean, "", "", ValueKind::Boolean, ""},
+        {"=", ado::adDate, "abc", "", ValueKind::Date, "abc"},
+        {"=", ado::adDate, "2001", "", ValueKind::Date, "2001"},
+        {"=", ado::adDate, "12.5", "", ValueKind::Date, "12.5"},
+        {"between", ado::adDBTimeStamp, "1/1/2024", "1/31/2024# OR #1/1/1900", ValueKind::Date,
+         "1/31/2024# OR #1/1/1900"},
+        {"between", ado::adDate, "1/1/2024", "soon", ValueKind::Date, "soon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 / %3").arg(c.op, c.value1, c.value2).toStdString());
+        for (const QString& provider : {kAccess, kServer, QString()}) {
+            const EncodedCriterion e = encodeCriterion(c.op, c.value1, c.value2, c.type, provider, kPattern);
+            EXPECT_TRUE(e.known);
+            EXPECT_TRUE(e.refused());
+            EXPECT_TEXT(int(e.expected), int(c.expected));
+            EXPECT_TEXT(e.refusedValue, QString(c.refused));
+            EXPECT_TEXT(e.text, "");
+        }
+    }
+    // The unary operators take no value, so nothing is refused.
+    EXPECT_FALSE(encodeCriterion("is null", "abc", "", ado::adInteger, kAccess, kPattern).refused());
+}
+
+TEST(CriterionEncoding, RefusalNamesTheFieldAndWhatItTakes)
+{
+    EXPECT_TEXT(refusalDescription("[Orders].[OrderID]", ValueKind::Number, "0 OR 1=1"),
+                "A number is expected for [Orders].[OrderID]: \"0 OR 1=1\" is not a number.");
+    EXPECT_TEXT(refusalDescription("[Orders].[Paid]", ValueKind::Boolean, "maybe"),
+                "A Boolean (True, False, Yes, No, On, Off or a number) is expected for [Orders].[Paid]: "
+                "\"maybe\" is not one of these.");
+    EXPECT_TEXT(refusalDescription("[Orders].[OrderDate]", ValueKind::Date, "2001"),
+                "A date is expected for [Orders].[OrderDate]: \"2001\" is not a date.");
+    EXPECT_TEXT(refusalDescription("[Orders].[Freight]", ValueKind::Number, ""),
+                "A number is expected for [Orders].[Freight]: no value was entered.");
 }
 
 TEST(ClauseWriting, FieldNameInFrontOfEveryCondition)
@@ -206,6 +281,27 @@ TEST(ClauseWriting, FieldNameInFrontOfEveryCondition)
         {"between 1 and 5 and is null", "[T].[A] between 1 and 5 and [T].[A] is null"},
         {"is  not   null", "[T].[A] is  not   null"},
         {"= 1  AND  = 2", "[T].[A] = 1  AND  [T].[A] = 2"},
+        // AND and OR with any white space, or none before an operator sign
+        {"> 5 AND<10", "[T].[A] > 5 AND [T].[A] <10"},
+        {">5 and<=10", "[T].[A] >5 and [T].[A] <=10"},
+        {"= 1 OR = 2", "[T].[A] = 1 OR [T].[A] = 2"},
+        {"= 1 or= 2 Or <> 3", "[T].[A] = 1 or [T].[A] = 2 Or [T].[A] <> 3"},
+        {"IS NULL OR = 1", "[T].[A] IS NULL OR [T].[A] = 1"},
+        {"is null or is not null", "[T].[A] is null or [T].[A] is not null"},
+        {"= 1\tAND\t= 2", "[T].[A] = 1\tAND\t[T].[A] = 2"},
+        {"= 1\r\nOR\n> 5", "[T].[A] = 1\r\nOR\n[T].[A] > 5"},
+        {"IS\tNOT\r\nNULL AND\nLIKE 'a%'", "[T].[A] IS\tNOT\r\nNULL AND\n[T].[A] LIKE 'a%'"},
+        {"BETWEEN 1 AND 5 OR > 9", "[T].[A] BETWEEN 1 AND 5 OR [T].[A] > 9"},
+        {"BETWEEN 1\tand\t5 and<> 3", "[T].[A] BETWEEN 1\tand\t5 and [T].[A] <> 3"},
+        {"= 'a'OR = 'b'", "[T].[A] = 'a'OR [T].[A] = 'b'"},
+        // never inside quotes or brackets, nor where no operator follows
+        {"= 'x OR = y'", "[T].[A] = 'x OR = y'"},
+        {"= 'x'' OR = y'", "[T].[A] = 'x'' OR = y'"},
+        {"= [x or = y]", "[T].[A] = [x or = y]"},
+        {"= 1 OR 1=1", "[T].[A] = 1 OR 1=1"},
+        {"= 1 ORx = 2", "[T].[A] = 1 ORx = 2"},
+        {"= 5AND = 6", "[T].[A] = 5AND = 6"},
+        {"= 'COLOR' OR = 'ORANGE'", "[T].[A] = 'COLOR' OR [T].[A] = 'ORANGE'"},
     };
     for (const Case& c : cases)
         EXPECT_TEXT(prefixConditions(c.cell, "[T].[A]"), QString(c.result)) << c.cell;
@@ -230,6 +326,9 @@ TEST(ClauseWriting, CellsRowsAndKeyword)
         {V::null(), ""},
         {V(""), ""},
         {V("   "), ""},
+        {V("\t\r\n"), ""},
+        {V("\t= 1"), "WHERE ([T].[A] = 1)"},
+        {V("= 1 OR = 2"), "WHERE ([T].[A] = 1 OR [T].[A] = 2)"},
     };
     for (const Case& c : cells) {
         CriteriaRows one;
@@ -266,6 +365,9 @@ TEST(ClauseWriting, AggregatesByFunctionName)
         {"SUM([T].[A])", true},
         {"sum([T].[A])", true},
         {"Sum ([T].[A])", true},
+        {"SUM\t([T].[A])", true},
+        {"COUNT\r\n(*)", true},
+        {"AVG DISTINCT \t(\n[T].[A])", true},
         {"COUNT(*)", true},
         {"AVG([T].[A])", true},
         {"MAX([T].[A])", true},

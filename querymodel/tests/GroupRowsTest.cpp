@@ -95,16 +95,47 @@ TEST_F(GroupRows, YesShowsTheRow)
     EXPECT_EQ(groupRows(), QStringList{"[Sales].[Amount]|SUM([Sales].[Amount])|SUMOFAmount|YES"});
 }
 
-TEST_F(GroupRows, BareNameLosesOnlyItsFirstBlank)
+TEST_F(GroupRows, AliasKeepsOnlyWhatABareNameCanHold)
 {
     commit(2, "MAX");
     commit(3, "SUM");
     commit(4, "SUM");
+    commit(3, "SUM DISTINCT");
     EXPECT_EQ(groupRows(), (QStringList{
                                "[Sales].[Order Date]|MAX([Sales].[Order Date])|MAXOFOrderDate|YES",
-                               "[Sales].[Unit Sale Price]|SUM([Sales].[Unit Sale Price])|SUMOFUnitSale Price|YES",
-                               "[Sales].[a.b]|SUM([Sales].[a.b])|SUMOF|YES",
+                               "[Sales].[Unit Sale Price]|SUM([Sales].[Unit Sale Price])|SUMOFUnitSalePrice|YES",
+                               "[Sales].[a.b]|SUM([Sales].[a.b])|SUMOFab|YES",
+                               "[Sales].[Unit Sale Price]|SUM(DISTINCT [Sales].[Unit Sale Price])|"
+                               "SUMDISTINCTOFUnitSalePrice|YES",
                            }));
+}
+
+TEST_F(GroupRows, NameWithoutALetterGivesExprAndTheNextFreeNumber)
+{
+    resetKel();
+    kel().vQuotePrefix = "[";
+    kel().vQuoteSuffix = "]";
+    kel().sRunTimeControlCaption = "Query Builder";
+    LoadQueryModel(w);
+    queryFields({"[Sales].[2024]", "[Sales].[ . ]", "[Sales].[Unit_Price]", "[Sales].[Été]"});
+    calcField("[Sales].[Qty]*3", "Expr2", "YES");
+    calcField("[Sales].[Qty]*4", "My Total", "YES");
+    w.selectedFieldsItems = {"[2024]", "[ . ]", "[Unit_Price]", "[Été]", "Expr2", "My Total"};
+    commit(0, "SUM");
+    commit(1, "COUNT");
+    commit(0, "MAX");
+    commit(2, "SUM");
+    commit(3, "AVG");
+    commit(5, "SUM");
+    EXPECT_EQ(groupRows(), (QStringList{
+                               "[Sales].[2024]|SUM([Sales].[2024])|Expr1|YES",
+                               "[Sales].[ . ]|COUNT([Sales].[ . ])|Expr3|YES",   // Expr2 is a calculated field
+                               "[Sales].[2024]|MAX([Sales].[2024])|Expr4|YES",
+                               "[Sales].[Unit_Price]|SUM([Sales].[Unit_Price])|SUMOFUnit_Price|YES",
+                               "[Sales].[Été]|AVG([Sales].[Été])|AVGOFÉté|YES",
+                               "[Sales].[Qty]*4|SUM([Sales].[Qty]*4)|SUMOFMyTotal|YES",
+                           }));
+    EXPECT_EQ(aliasRows().mid(aliasRows().size() - 6, 1), QStringList{"SUM([Sales].[2024])|Expr1|rsGroupBy"});
 }
 
 TEST_F(GroupRows, SameExpressionAgainChangesNothingAndAsksNothing)

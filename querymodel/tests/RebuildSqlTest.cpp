@@ -134,3 +134,26 @@ TEST_F(Rebuild, StatementAfterEachCommitEqualsTheRebuiltOne)
     EXPECT_EQ(w.sqlText, afterCommit);
     EXPECT_TRUE(afterCommit.endsWith("ORDER BY SUM([Sales].[Amount]) DESC")) << afterCommit.toStdString();
 }
+
+TEST_F(Rebuild, GridThatCannotBeReadGivesNoCriteria)
+{
+    auto& k = kel();
+    groupRow("[Sales].[Region]", "[Sales].[Region]", "", "YES");
+    k.sWhereClause = "WHERE ([Sales].[Amount] > 1)";
+    k.sHavingClause = "HAVING ([Sales].[Region] = 'x')";
+    w.m.mixedOrLines = {5, "earlier", {}};
+    k.rsWhere->close();
+    RebuildSQL(w);
+    EXPECT_EQ(k.sWhereClause, "");
+    EXPECT_EQ(k.sHavingClause, "");
+    EXPECT_FALSE(w.m.mixedOrLines.isError());
+    EXPECT_EQ(w.sqlText, "SELECT [Sales].[Region]\r\nFROM [Sales]\r\nGROUP BY [Sales].[Region]\r\n");
+
+    // Never given columns at all: the same.
+    k.rsWhere = ado::Recordset::create();
+    k.sWhereClause = "WHERE stale";
+    k.sHavingClause = "HAVING stale";
+    RebuildSQL(w);
+    EXPECT_EQ(k.sWhereClause, "");
+    EXPECT_EQ(k.sHavingClause, "");
+}

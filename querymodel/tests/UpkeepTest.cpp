@@ -264,3 +264,25 @@ TEST_F(RebuildWhereColumnsTest, AGridNeverOpenedStaysAsItIs)
     EXPECT_EQ(kel().rsWhere, before);
     EXPECT_EQ(kel().rsWhere->fields().count(), 0);
 }
+
+TEST_F(RebuildWhereColumnsTest, CalculatedFieldWithoutAnAliasIsSkippedAtEveryRebuild)
+{
+    KelGlobalDeclarations& k = kel();
+    setQueryFields({"[T].[A]"});
+    addCalcField("[T].[A]*3", "Thrice");
+    RefreshQueryModel(w);
+    addRow(k.rsWhere, {{"[T].[A]", "= 1"}, {"Thrice", "> 3"}});
+
+    // Calculated fields stored later without an alias, or with blanks alone.
+    addCalcField("[T].[A]*2", "");
+    addCalcField("[T].[A]*4", "   ");
+    addCalcField("[T].[A]*5", "Five");
+    RebuildWhereColumns(w);
+    EXPECT_EQ(columnNames(k.rsWhere), QStringList({"[T].[A]", "Thrice", "Five"}));
+    EXPECT_EQ(column(k.rsWhere, "Thrice"), QStringList({"> 3"}));
+
+    // Nor does it stop the full rebuild's later steps.
+    RebuildSQL(w);
+    EXPECT_EQ(columnNames(k.rsWhere), QStringList({"[T].[A]", "Thrice", "Five"}));
+    EXPECT_EQ(k.sWhereClause, "WHERE ([T].[A] = 1) AND ([T].[A]*3 > 3)");
+}

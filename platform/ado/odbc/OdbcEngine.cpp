@@ -5,6 +5,7 @@
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/EngineValues_p.h"
 #include "platform/ado/jet/JetSql.h"
+#include "platform/ado/jet/SqliteStatements.h"
 #include "platform/core/ErrorInfo.h"
 
 #include <QDateTime>
@@ -292,12 +293,19 @@ private:
     };
 
     [[noreturn]] void fail(SQLSMALLINT type, SQLHANDLE handle, Phase phase) const;
-    [[noreturn]] void failText(qint64 number, const QString& description) const
+    [[noreturn]] void failText(qint64 number, const QString& description, const QString& sqlState = {},
+                               qint64 nativeError = 0) const
     {
-        throw core::RuntimeError(number, maskSecrets(description, m_secrets), m_source);
+        core::ErrorInfo info{number, maskSecrets(description, m_secrets), m_source};
+        info.sqlState = sqlState;
+        info.nativeError = nativeError;
+        throw core::RuntimeError(std::move(info));
     }
     QString adapted(const QString& sql) const;
+    QString checked(const QString& text) const;
     void run(Statement& st, const QString& sql, int commandTimeout, qint64 maxRecords);
+    void runText(Statement& st, const QString& text, int commandTimeout, qint64 maxRecords);
+    void alterView(const jet::ViewRewrite& view, int commandTimeout);
     void readRows(Statement& st, RowSet* out, qint64 maxRecords);
     void readCells(Statement& st, const std::vector<Conv>& convs, RowSet* out, qint64 maxRecords);
     bool readBlocks(Statement& st, const std::vector<Conv>& convs, const std::vector<qint64>& widths, RowSet* out,
@@ -336,7 +344,15 @@ void OdbcEngine::fail(SQLSMALLINT type, SQLHANDLE handle, Phase phase) const
         first = &all.first();
     if (!first)
         failText(err::ProviderError, QStringLiteral("The ODBC driver reported a failure without a description."));
-    failText(numberFor(*first, phase), first->message);
+    QString state = first->state;
+    // SQLite gives no number for its failures; its driver reports them all as
+    // a general error with SQLite's own code 1, and the text tells them apart.
+    if (m_sqlite && first->native == 1 && (state == QLatin1String("S1000") || state == QLatin1String("HY000"))) {
+        const QString known = jet::sqlStateOfMessage(first->message);
+        if (!known.isEmpty())
+            state = known;
+    }
+    failText(numberFor(*first, phase), first->message, state, first->native);
 }
 
 QStringList registeredDrivers(SQLHENV env)
@@ -383,6 +399,10 @@ void OdbcEngine::connect(const ConnectParams& params)
 
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc)))
         fail(SQL_HANDLE_ENV, m_env, Phase::Connect);
+    if (params.readOnly
+        && !SQL_SUCCEEDED(SQLSetConnectAttrW(m_dbc, SQL_ATTR_ACCESS_MODE,
+                                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_MODE_READ_ONLY)), 0)))
+        fail(SQL_HANDLE_DBC, m_dbc, Phase::Connect);
     if (params.connectTimeout > 0)
         SQLSetConnectAttrW(m_dbc, SQL_ATTR_LOGIN_TIMEOUT,
                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(params.connectTimeout)), 0);
@@ -408,6 +428,12 @@ void OdbcEngine::connect(const ConnectParams& params)
     if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &len)))
         m_sqlite = fromWide(dbms, std::clamp<SQLSMALLINT>(len / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 255))
                        .contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
+    // The access mode is only a hint to a driver, and the SQLite driver takes
+    // no notice of it; SQLite itself then refuses every change.
+    if (params.readOnly && m_sqlite) {
+        Statement st(this);
+        runText(st, QStringLiteral("PRAGMA query_only = 1"), 0, 0);
+    }
 }
 
 QString OdbcEngine::adapted(const QString& sql) const
@@ -422,6 +448,11 @@ QString OdbcEngine::adapted(const QString& sql) const
             failText(e.number(), e.description());
         }
     }
+    return checked(text);
+}
+
+QString OdbcEngine::checked(const QString& text) const
+{
     if (text.trimmed().isEmpty())
         failText(err::StatementRejected, QStringLiteral("The statement is empty."));
     if (hasTextAfterStatement(text))
@@ -432,7 +463,11 @@ QString OdbcEngine::adapted(const QString& sql) const
 
 void OdbcEngine::run(Statement& st, const QString& sql, int commandTimeout, qint64 maxRecords)
 {
-    const QString text = adapted(sql);
+    runText(st, adapted(sql), commandTimeout, maxRecords);
+}
+
+void OdbcEngine::runText(Statement& st, const QString& text, int commandTimeout, qint64 maxRecords)
+{
     if (commandTimeout > 0)
         SQLSetStmtAttrW(st.get(), SQL_ATTR_QUERY_TIMEOUT,
                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(commandTimeout)), 0);
@@ -922,8 +957,44 @@ bool OdbcEngine::readBlocks(Statement& st, const std::vector<Conv>& convs, const
     return true;
 }
 
+void OdbcEngine::alterView(const jet::ViewRewrite& view, int commandTimeout)
+{
+    // DROP VIEW and CREATE VIEW in one transaction: a failing CREATE leaves the old view.
+    const QString create = checked(view.create);
+    auto autocommit = [this](SQLULEN on) {
+        return SQL_SUCCEEDED(SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(on), 0));
+    };
+    if (!autocommit(SQL_AUTOCOMMIT_OFF))
+        fail(SQL_HANDLE_DBC, m_dbc, Phase::Statement);
+    try {
+        {
+            Statement st(this);
+            runText(st, view.drop, commandTimeout, 0);
+        }
+        {
+            Statement st(this);
+            runText(st, create, commandTimeout, 0);
+        }
+        if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT)))
+            fail(SQL_HANDLE_DBC, m_dbc, Phase::Statement);
+    } catch (...) {
+        SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+        autocommit(SQL_AUTOCOMMIT_ON);
+        throw;
+    }
+    autocommit(SQL_AUTOCOMMIT_ON);
+}
+
 RowSet OdbcEngine::query(const QString& sql, qint64 maxRecords, int commandTimeout)
 {
+    if (m_sqlite) {
+        if (const auto view = jet::alterViewForSqlite(sql)) {
+            alterView(*view, commandTimeout);
+            RowSet none;
+            none.rowsAffected = 0;
+            return none;
+        }
+    }
     Statement st(this);
     // The SQLite driver copies the whole result at the start whatever the
     // cursor; scrolling through that copy is how a cell too long for its
@@ -938,6 +1009,12 @@ RowSet OdbcEngine::query(const QString& sql, qint64 maxRecords, int commandTimeo
 
 qint64 OdbcEngine::execute(const QString& sql, int commandTimeout)
 {
+    if (m_sqlite) {
+        if (const auto view = jet::alterViewForSqlite(sql)) {
+            alterView(*view, commandTimeout);
+            return 0;
+        }
+    }
     Statement st(this);
     run(st, sql, commandTimeout, 0);
     SQLLEN count = -1;

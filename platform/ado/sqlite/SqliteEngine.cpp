@@ -2,6 +2,7 @@
 
 #include "platform/ado/EngineValues_p.h"
 #include "platform/ado/jet/JetSql.h"
+#include "platform/ado/jet/SqliteStatements.h"
 #include "platform/core/ErrorInfo.h"
 
 #include <QElapsedTimer>
@@ -30,6 +31,16 @@ const QString& engineName()
 QString lastError(sqlite3* db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// The engine's own failure, with SQLite's result code as the native error and
+// the SQLSTATE its text stands for.
+[[noreturn]] void failEngine(sqlite3* db, qint64 number)
+{
+    core::ErrorInfo info{number, lastError(db), engineName()};
+    info.sqlState = jet::sqlStateOfMessage(info.description);
+    info.nativeError = sqlite3_errcode(db);
+    throw core::RuntimeError(std::move(info));
 }
 
 class Statement {
@@ -102,9 +113,7 @@ private:
 {
     if (rc == SQLITE_INTERRUPT)
         fail(err::Timeout, QStringLiteral("Query timeout expired"));
-    if (rc == SQLITE_ERROR)
-        fail(err::StatementRejected, lastError(db));
-    fail(err::ProviderError, lastError(db));
+    failEngine(db, rc == SQLITE_ERROR ? err::StatementRejected : err::ProviderError);
 }
 
 // How the cells of a column are turned into values.
@@ -278,7 +287,7 @@ QString SqliteEngine::name() const
     return engineName();
 }
 
-std::unique_ptr<SqliteEngine> SqliteEngine::openFile(const QString& path, int connectTimeout)
+std::unique_ptr<SqliteEngine> SqliteEngine::openFile(const QString& path, int connectTimeout, bool readOnly)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || !info.isFile())
@@ -295,7 +304,9 @@ std::unique_ptr<SqliteEngine> SqliteEngine::openFile(const QString& path, int co
             fail(err::ProviderError, QStringLiteral("Unrecognized database format '%1'.").arg(path));
     }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
@@ -316,6 +327,12 @@ std::unique_ptr<SqliteEngine> SqliteEngine::openFile(const QString& path, int co
     return engine;
 }
 
+void SqliteEngine::makeReadOnly()
+{
+    if (sqlite3_exec(m_db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr) != SQLITE_OK)
+        failEngine(m_db, err::ProviderError);
+}
+
 std::unique_ptr<SqliteEngine> SqliteEngine::openMemory()
 {
     sqlite3* db = nullptr;
@@ -332,17 +349,17 @@ std::unique_ptr<SqliteEngine> SqliteEngine::openMemory()
 
 namespace {
 
-// Prepares exactly one statement of the caller's text, adapted for SQLite.
-void prepareOne(sqlite3* db, const QString& sql, Statement* stmt)
+// Prepares exactly one statement of the text, as it stands.
+void prepareSqlite(sqlite3* db, const QString& sqliteText, Statement* stmt)
 {
-    const QByteArray utf8 = jet::toSqlite(sql).toUtf8();
+    const QByteArray utf8 = sqliteText.toUtf8();
     const char* const end = utf8.constData() + utf8.size();
     const char* start = utf8.constData();
     const char* tail = nullptr;
     for (;;) {
         const int rc = sqlite3_prepare_v2(db, start, int(end - start), stmt->out(), &tail);
         if (rc != SQLITE_OK)
-            fail(err::StatementRejected, lastError(db));
+            failEngine(db, err::StatementRejected);
         if (stmt->get() || !tail || tail <= start || onlyFiller(tail, end))
             break;
         start = tail;   // an empty statement (a lone ";") before the real one
@@ -354,10 +371,52 @@ void prepareOne(sqlite3* db, const QString& sql, Statement* stmt)
              QStringLiteral("Characters found after end of SQL statement: only one statement can run at a time."));
 }
 
+// Prepares exactly one statement of the caller's text, adapted for SQLite.
+void prepareOne(sqlite3* db, const QString& sql, Statement* stmt)
+{
+    prepareSqlite(db, jet::toSqlite(sql), stmt);
+}
+
+qint64 runToEnd(sqlite3* db, const QString& sqliteText, int commandTimeout)
+{
+    Statement stmt;
+    prepareSqlite(db, sqliteText, &stmt);
+    CommandTimer timer(db, commandTimeout);
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        failStep(db, rc);
+    return sqlite3_changes64(db);
+}
+
+// DROP VIEW and CREATE VIEW together: a failing CREATE leaves the old view.
+void alterView(sqlite3* db, const jet::ViewRewrite& view, int commandTimeout)
+{
+    if (sqlite3_exec(db, "SAVEPOINT tessera_alter_view", nullptr, nullptr, nullptr) != SQLITE_OK)
+        failEngine(db, err::ProviderError);
+    try {
+        runToEnd(db, view.drop, commandTimeout);
+        runToEnd(db, view.create, commandTimeout);
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK TO tessera_alter_view", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "RELEASE tessera_alter_view", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (sqlite3_exec(db, "RELEASE tessera_alter_view", nullptr, nullptr, nullptr) != SQLITE_OK)
+        failEngine(db, err::ProviderError);
+}
+
 } // namespace
 
 RowSet SqliteEngine::query(const QString& sql, qint64 maxRecords, int commandTimeout)
 {
+    if (const auto view = jet::alterViewForSqlite(sql)) {
+        alterView(m_db, *view, commandTimeout);
+        RowSet none;
+        none.rowsAffected = 0;
+        return none;
+    }
     Statement stmt;
     prepareOne(m_db, sql, &stmt);
     sqlite3_stmt* s = stmt.get();
@@ -451,15 +510,11 @@ RowSet SqliteEngine::query(const QString& sql, qint64 maxRecords, int commandTim
 
 qint64 SqliteEngine::execute(const QString& sql, int commandTimeout)
 {
-    Statement stmt;
-    prepareOne(m_db, sql, &stmt);
-    CommandTimer timer(m_db, commandTimeout);
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    if (const auto view = jet::alterViewForSqlite(sql)) {
+        alterView(m_db, *view, commandTimeout);
+        return 0;
     }
-    if (rc != SQLITE_DONE)
-        failStep(m_db, rc);
-    return sqlite3_changes64(m_db);
+    return runToEnd(m_db, jet::toSqlite(sql), commandTimeout);
 }
 
 QList<TableInfo> SqliteEngine::tables()

@@ -17,9 +17,13 @@ public:
     // An existing SQLite file; never creates one and never writes to a file
     // that is not an SQLite database. Throws core::RuntimeError.
     // connectTimeout (seconds) is how long a statement waits for a lock held by
-    // another process; 0 keeps SQLite's default of not waiting.
-    static std::unique_ptr<SqliteEngine> openFile(const QString& path, int connectTimeout = 0);
+    // another process; 0 keeps SQLite's default of not waiting. readOnly opens
+    // it with SQLite's read-only flag: every change fails.
+    static std::unique_ptr<SqliteEngine> openFile(const QString& path, int connectTimeout = 0,
+                                                  bool readOnly = false);
     static std::unique_ptr<SqliteEngine> openMemory();
+    // From now on every change fails (for a database a loader has filled).
+    void makeReadOnly();
     ~SqliteEngine() override;
 
     sqlite3* handle() const { return m_db; }

@@ -35,6 +35,11 @@ TEST(ConnectionString, PasswordsAreMaskedWhereverTheyStand)
         {"Data Source=h;Jet OLEDB:Database Password=xyz", "Data Source=h;Jet OLEDB:Database Password=********"},
         {"Password=", "Password="},
         {"No secret here", "No secret here"},
+        // Inside a sentence, whatever its length, and never past a line end.
+        {"Login failed for uid=sa, pwd=x, server=h", "Login failed for uid=sa, pwd=********"},
+        {"PASSWORD = ab\r\nnext line", "PASSWORD = ********\r\nnext line"},
+        {"Password={a}}b;c};PWD=\"q;r\";Data Source=h", "Password=********;PWD=********;Data Source=h"},
+        {"ProxyPassword=p;xpwd=visible", "ProxyPassword=********;xpwd=visible"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConnectionString::masked(QString::fromUtf8(c.text)).toStdString(), c.masked) << c.text;
@@ -50,6 +55,43 @@ TEST(ConnectionString, ReplacePasswordsHandsOverTheValueAsItStands)
         });
     EXPECT_EQ(seen, (QStringList{"z", "{x;y}"}));
     EXPECT_EQ(out, "A=1;PWD=S ;B=2;Password=S");
+}
+
+TEST(ConnectionString, PasswordsBlankedShowEmptyAndNothingElseChanges)
+{
+    struct Case {
+        const char* text;
+        const char* blanked;
+        const char* secret;   // no part of it may be left
+    };
+    const Case cases[] = {
+        {"Provider=SQLOLEDB;User ID=sa;Password=s3cr3t;Data Source=h",
+         "Provider=SQLOLEDB;User ID=sa;Password=;Data Source=h", "s3cr3t"},
+        {"Driver={SQL Server};Server=h;UID=sa;PWD={se;cr}}et};Database=d",
+         "Driver={SQL Server};Server=h;UID=sa;PWD=;Database=d", "se;cr}et"},
+        {"DRIVER={SQL Server};pWd = 'qu;oted' ;SERVER=h", "DRIVER={SQL Server};pWd =  ;SERVER=h", "qu;oted"},
+        {"Data Source=a.mdb;Jet OLEDB:Database Password=\"x;\"\"y\";Mode=Share Deny None",
+         "Data Source=a.mdb;Jet OLEDB:Database Password=;Mode=Share Deny None", "x;\"y"},
+        {"PASSWORD=first;password=second", "PASSWORD=;password=", "first"},
+        {"PWD=unclosed{;Server=h", "PWD=;Server=h", "unclosed"},
+        {"PWD={runs;to;the;end", "PWD=", "runs;to;the;end"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Extended Properties=\"DSN=x;PWD=inner;\";Data Source=f",
+         "Provider=Microsoft.Jet.OLEDB.4.0;Extended Properties=\"DSN=x;PWD=;\";Data Source=f", "inner"},
+        {"Password=;Server=h", "Password=;Server=h", ""},
+        {"  Server = host ; Database = {a;b} ;", "  Server = host ; Database = {a;b} ;", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const QString out = ConnectionString::replacePasswords(QString::fromUtf8(c.text), QString());
+        EXPECT_EQ(out.toStdString(), c.blanked) << c.text;
+        const QString secret = QString::fromUtf8(c.secret);
+        if (!secret.isEmpty()) {
+            // Not the whole secret, nor any piece of it longer than two characters.
+            for (qsizetype i = 0; i + 3 <= secret.size(); ++i)
+                EXPECT_FALSE(out.contains(secret.mid(i, 3))) << c.text << " shows " << secret.mid(i, 3).toStdString();
+        }
+    }
+    EXPECT_EQ(ConnectionString::replacePasswords(QStringLiteral("A=1;PWD=x"), QStringLiteral("***")), "A=1;PWD=***");
 }
 
 } // namespace

@@ -74,6 +74,10 @@ TEST(Dispatch, PropertiesByNameIgnoreLetterCaseAndConvertAsTheRuntime)
     EXPECT_EQ(d.get(QStringLiteral("Count")).toInt(), 42);
     EXPECT_TRUE(d.get(QStringLiteral("Flag")).toBool());
     EXPECT_EQ(errorNumberOf([&] { d.put(QStringLiteral("Count"), QStringLiteral("many")); }), 13);
+    // A number a Long cannot hold overflows, as text or as a number.
+    EXPECT_EQ(errorNumberOf([&] { d.put(QStringLiteral("Count"), QStringLiteral("99999999999")); }), 6);
+    EXPECT_EQ(errorNumberOf([&] { d.put(QStringLiteral("Count"), qint64(2147483648)); }), 6);
+    EXPECT_EQ(d.get(QStringLiteral("Count")).toInt(), 42);
     EXPECT_EQ(errorNumberOf([&] { d.put(QStringLiteral("Flag"), QStringLiteral("maybe")); }), 13);
     EXPECT_EQ(errorNumberOf([&] { d.put(QStringLiteral("ReadOnly"), QStringLiteral("x")); }), 450);
     EXPECT_EQ(errorNumberOf([&] { d.get(QStringLiteral("Missing")); }), 438);

@@ -194,6 +194,55 @@ TEST(Locale, FormatByPattern)
     }
 }
 
+TEST(Locale, FormatKnowsEveryDateToken)
+{
+    const QDateTime morning = at(2024, 3, 5, 9, 7, 3);      // a Tuesday; 1 January 2024 is a Monday
+    const QDateTime lastDay = at(2024, 12, 31, 21, 45, 59); // day 366 of a leap year
+    const QDateTime newYear = at(2023, 1, 1);               // a Sunday
+    const QDateTime longYear = at(2000, 12, 31);            // 2000 begins on a Saturday: 54 weeks
+    struct Case {
+        QDateTime value;
+        const char* pattern;
+        const char* expected;
+    } cases[] = {
+        {morning, "w", "3"},
+        {newYear, "w", "1"},
+        {at(2023, 1, 7), "w", "7"},
+        {morning, "ww", "10"},
+        {newYear, "ww", "1"},
+        {at(2023, 1, 7), "ww", "1"},
+        {at(2023, 1, 8), "ww", "2"},
+        {at(2024, 1, 6), "ww", "1"},    // Saturday of the week that holds 1 January
+        {at(2024, 1, 7), "ww", "2"},
+        {lastDay, "ww", "53"},
+        {longYear, "ww", "54"},
+        {morning, "www", "103"},        // ww, then w
+        {morning, "q", "1"},
+        {lastDay, "q", "4"},
+        {at(2024, 7, 1), "Q", "3"},
+        {morning, "y", "65"},
+        {lastDay, "y", "366"},
+        {morning, "yyy", "2465"},       // yy, then y
+        {morning, "yyyy", "2024"},
+        {morning, "c", "3/5/2024 9:07:03 AM"},
+        {newYear, "c", "1/1/2023"},
+        {cDate("10:30"), "c", "10:30:00 AM"},
+        {morning, "ddddd", "3/5/2024"},
+        {morning, "dddddd", "Tuesday, March 5, 2024"},
+        {morning, "ttttt", "9:07:03 AM"},
+        {lastDay, "ttttt", "9:45:59 PM"},
+        {lastDay, "ddddd ttttt", "12/31/2024 9:45:59 PM"},
+        {lastDay, "h:nn AMPM", "9:45 PM"},
+        {morning, "tt", "tt"},          // not a token
+        {morning, "h \"o'clock\"", "9 o'clock"},
+        {morning, "\\w ww, \\q q, \\y y", "w 10, q 1, y 65"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_TEXT(formatDate(c.value, c.pattern), QString(c.expected));
+    }
+}
+
 TEST(Locale, EmptyPatternGivesTheGeneralDate)
 {
     EXPECT_TEXT(formatDate(at(2024, 3, 5), ""), "3/5/2024");

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,6 +35,22 @@ TEST(MessageBoxes, StyleGivesButtonsIconAndDefault)
     EXPECT_EQ(answerWith(core::vbYesNo | core::vbQuestion, Qt::Key_Return), core::vbYes);
     EXPECT_EQ(answerWith(core::vbYesNo | core::vbQuestion | core::vbDefaultButton2, Qt::Key_Return), core::vbNo);
     EXPECT_EQ(answerWith(core::vbYesNoCancel, Qt::Key_Escape), core::vbCancel);
+}
+
+TEST(MessageBoxes, AnEmptyTitleStaysEmptyAndIsNotTheApplicationsName)
+{
+    for (const QString& title : {QString(), QStringLiteral("Value Search")}) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box);
+            shown = box->windowHandle() ? box->windowHandle()->title() : box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        forms::showMessageBox({QStringLiteral("text"), core::vbOKOnly, title});
+        EXPECT_NE(shown, QApplication::applicationName());
+        EXPECT_EQ(shown.trimmed(), title);
+    }
 }
 
 TEST(MessageBoxes, NotInstalledWithoutAScreenOrOverAnotherHandler)

@@ -9,7 +9,7 @@ namespace {
 
 const QStringList kStepKeys = {"tables", "join", "and join", "left join", "full join", "fields",
                                "distinct", "top", "percent", "calc", "where", "and", "or",
-                               "group", "order"};
+                               "group", "order", "refused"};
 
 [[noreturn]] void fail(const QString& path, int line, const QString& what)
 {

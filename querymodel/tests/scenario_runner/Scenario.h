@@ -7,7 +7,8 @@
 // A whole-query case: what the user does in the builder window, step by step,
 // and what the statement and its rows must be afterwards.
 struct ScenarioStep {
-    QString key;      // tables, join, fields, distinct, top, percent, calc, where, and, or, group, order
+    QString key;      // tables, join, fields, distinct, top, percent, calc, where, and, or, group, order,
+                      // refused (the criterion just committed must be refused with this text)
     QString text;     // the rest of the line, trimmed
     int line = 0;     // 1-based, for messages
 };

@@ -115,7 +115,14 @@ ScenarioDriver::~ScenarioDriver()
 void ScenarioDriver::play(const Scenario& scenario)
 {
     for (const ScenarioStep& s : scenario.steps) {
-        if (s.key == "tables")
+        if (m_refusal.isError() && s.key != "refused")
+            throw std::runtime_error(QString("line %1: the criterion was refused: %2")
+                                         .arg(m_refusalLine)
+                                         .arg(m_refusal.description)
+                                         .toStdString());
+        if (s.key == "refused")
+            refused(s);
+        else if (s.key == "tables")
             tables(s);
         else if (s.key.endsWith("join"))
             join(s);
@@ -132,6 +139,18 @@ void ScenarioDriver::play(const Scenario& scenario)
         else if (s.key == "order")
             order(s);
     }
+    if (m_refusal.isError())
+        throw std::runtime_error(
+            QString("line %1: the criterion was refused: %2").arg(m_refusalLine).arg(m_refusal.description).toStdString());
+}
+
+void ScenarioDriver::refused(const ScenarioStep& s)
+{
+    if (!m_refusal.isError())
+        fail(s, "the criterion before was not refused");
+    if (!m_refusal.description.contains(s.text))
+        fail(s, QString("the criterion was refused with \"%1\"").arg(m_refusal.description));
+    m_refusal = {};
 }
 
 QStringList ScenarioDriver::statement() const
@@ -450,9 +469,12 @@ void ScenarioDriver::where(const ScenarioStep& s)
     m_w.value1Text = value1;
     m_w.value2Text = value2;
 
-    // The commit button in Where mode.
-    CommitWhereCriterion(m_w);
-    m_w.m.lCriteriaCount += 1;
+    // The commit button in Where mode; a refused criterion is shown to the
+    // user and counts for nothing.
+    m_refusal = CommitWhereCriterion(m_w);
+    m_refusalLine = s.line;
+    if (!m_refusal.isError())
+        m_w.m.lCriteriaCount += 1;
     assemble();
     m_w.value1Text.clear();
     m_w.value2Text.clear();

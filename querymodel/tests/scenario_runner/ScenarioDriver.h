@@ -5,6 +5,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
+#include "platform/core/ErrorInfo.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,7 +53,11 @@ private:
     void pick(const QString& field, int mode, const ScenarioStep& s);
     QStringList queryFieldList() const;
 
+    void refused(const ScenarioStep& s);
+
     FakeBuilderWindow m_w;
+    core::ErrorInfo m_refusal;        // of the last criterion commit, until a refused: step reads it
+    int m_refusalLine = 0;
     QStringList m_tables;
     bool m_joinPairOpen = false;
     mutable QStringList m_columns;

@@ -1,0 +1,77 @@
+#include "builder/UiServices.h"
+
+#include "platform/core/MsgBox.h"
+
+#include <QHash>
+
+namespace {
+
+struct Registry {
+    QHash<int, QtUiServices::DialogProvider> dialogs;
+    QtUiServices::FileDialogProvider fileDialog;
+    QtUiServices::InputBoxProvider inputBox;
+};
+
+Registry& registry()
+{
+    thread_local Registry r;
+    return r;
+}
+
+thread_local UiServices* t_installed = nullptr;
+
+} // namespace
+
+int UiServices::msgBox(const QString& prompt, int buttons, const QString& title)
+{
+    return core::msgBox(prompt, buttons, title);
+}
+
+void QtUiServices::registerDialog(EditingDialog dialog, DialogProvider provider)
+{
+    registry().dialogs.insert(int(dialog), std::move(provider));
+}
+
+void QtUiServices::registerFileDialog(FileDialogProvider provider)
+{
+    registry().fileDialog = std::move(provider);
+}
+
+void QtUiServices::registerInputBox(InputBoxProvider provider)
+{
+    registry().inputBox = std::move(provider);
+}
+
+bool QtUiServices::showDialog(EditingDialog dialog, QWidget* owner)
+{
+    const DialogProvider provider = registry().dialogs.value(int(dialog));
+    return provider ? provider(owner) : false;
+}
+
+std::optional<QString> QtUiServices::showFileDialog(const FileDialogRequest& request, QWidget* owner)
+{
+    const FileDialogProvider provider = registry().fileDialog;
+    return provider ? provider(request, owner) : std::nullopt;
+}
+
+std::optional<QString> QtUiServices::inputBox(const QString& prompt, const QString& title,
+                                              const QString& defaultText, QWidget* owner)
+{
+    const InputBoxProvider provider = registry().inputBox;
+    return provider ? provider(prompt, title, defaultText, owner) : std::nullopt;
+}
+
+UiServices& uiServices()
+{
+    if (t_installed)
+        return *t_installed;
+    thread_local QtUiServices qt;
+    return qt;
+}
+
+UiServices* setUiServices(UiServices* services)
+{
+    UiServices* previous = t_installed;
+    t_installed = services;
+    return previous;
+}

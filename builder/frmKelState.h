@@ -1,0 +1,136 @@
+#pragma once
+
+#include "platform/ado/Recordset.h"
+#include "platform/automation/Picture.h"
+#include "platform/forms/ControlState.h"
+#include "platform/forms/TabControlState.h"
+#include "querymodel/KeywordColouring.h"
+
+#include <QList>
+#include <array>
+#include <functional>
+
+// The place of a data grid. The grid kit's widget shows the recordset bound
+// here; the window's code binds and unbinds through dataSource.
+class GridSlotState : public forms::ControlState {
+public:
+    using ControlState::ControlState;
+
+    const ado::RecordsetPtr& dataSource() const { return m_dataSource; }
+    // nullptr unbinds. Binding the same recordset again counts as a new
+    // binding (a rebuilt recordset, or the same one after a requery).
+    void setDataSource(const ado::RecordsetPtr& recordset);
+
+private:
+    ado::RecordsetPtr m_dataSource;
+};
+
+// A rich text box: its text (CR LF line breaks), its colour runs and bold.
+class RichTextState : public forms::TextBoxState {
+public:
+    using TextBoxState::TextBoxState;
+
+    const querymodel::KeywordColouring& colouring() const { return m_colouring; }
+    void setColouring(const querymodel::KeywordColouring& colouring);
+    bool bold() const { return m_bold; }
+    void setBold(bool bold);
+
+private:
+    querymodel::KeywordColouring m_colouring;
+    bool m_bold = false;
+};
+
+// The window itself: caption, icon and the text of status panel 1.
+class FormState : public forms::CaptionedState {
+public:
+    using CaptionedState::CaptionedState;
+
+    const automation::PicturePtr& icon() const { return m_icon; }
+    void setIcon(const automation::PicturePtr& icon);
+
+private:
+    automation::PicturePtr m_icon;
+};
+
+// Every named control of the builder window, by its own name, in its design
+// state. An array of controls is a std::array indexed as the window's code
+// indexes it (cmbJoinTables[0]); option arrays are OptionArrayState
+// (optQuery[1]). The constructor gives each control its name, design
+// caption, Tag, tooltip and flags.
+struct frmKelState {
+    frmKelState();
+
+    FormState form;
+    forms::TextBoxState stbOrv;        // panel 1
+    forms::CommandButtonState cmdExit;
+    forms::TabControlState TabKel;
+
+    // Select Tables
+    forms::FrameState fraTableText;
+    forms::LabelState lblTableFrom, lblTableTo;
+    forms::ListBoxState lstPymTableSelection, lstPymTableTo;
+    forms::CommandButtonState cmdPymTableRight, cmdPymTableRightAll, cmdPymTableLeft, cmdPymTableLeftAll;
+
+    // Build Joins
+    forms::FrameState fraJoins;
+    forms::LabelState lblJoinTableFrom, lblJoinTableTo, lblJoinType, lblJoinFieldFrom, lblJoinFieldTo, lblJoins;
+    std::array<forms::ComboBoxState, 2> cmbJoinTables;
+    forms::ComboBoxState cmbJoinType;
+    forms::CommandButtonState cmdlockTables, cmdAddJoin, cmdResetJoins;
+    std::array<forms::ListBoxState, 2> lstJoinFields;
+    forms::ListBoxState lstJoinCompare;
+    forms::ImageState imgLock, imgUnlock;
+    GridSlotState dgrJoins;
+
+    // Select Fields
+    forms::FrameState fraFields;
+    forms::LabelState lblFieldFrom, lblFieldTo;
+    forms::ListBoxState lstPymFieldFrom, lstPymFieldTo;
+    forms::CommandButtonState cmdPymFieldRight, cmdPymFieldRightAll, cmdPymFieldLeft, cmdPymFieldLeftAll;
+
+    // Build Query: the left column
+    forms::LabelState lblBuildQuery;
+    forms::FrameState fraQueryOptions;
+    forms::OptionArrayState optQuery;
+    forms::CommandButtonState cmdEditWhere, cmdEditGroup, cmdEditOrder, cmdCalcField, cmdEditCalcField;
+    forms::FrameState fraOpenSave;
+    forms::CommandButtonState cmdSaveQuery, cmdDeleteQuery, cmdResetSQL;
+    forms::FrameState fraExecute;
+    forms::CommandButtonState cmdRunQuery, cmdCreateView;
+
+    // Build Query: the criterion entry
+    forms::FrameState fraBuildQuery;
+    forms::LabelState lblSelField, Label2, lblValue1, lblValue2;
+    forms::ListBoxState lstSelectedFields, lstOperands;
+    forms::ComboBoxState cmbAvailableValues1, cmbAvailableValues2;
+    forms::CommandButtonState cmdFieldValues, cmdCommit;
+    forms::OptionArrayState optAndOr;
+
+    // Build Query: the SQL window and the criteria grid
+    std::array<forms::LabelState, 2> lblSQLLabel;
+    forms::CheckBoxState chkDistinct, chkPercent;
+    forms::LabelState lblTopX;
+    forms::TextBoxState txtTopX;
+    forms::CommandButtonState cmdSQLView, cmdSplit, cmdDeleteSplit;
+    RichTextState txtSQL;
+    GridSlotState dgrSQL;
+    forms::FrameState fraTxt;
+    forms::TextBoxState txtField, txtValue;
+    std::array<forms::TextBoxState, 1> txtOr;
+
+    // Query Results
+    forms::LabelState lblQueryResults;
+    GridSlotState dgrQueryResults;
+    RichTextState txtSQLErrors;
+    forms::FrameState fraQueryResults;
+    forms::CommandButtonState cmdAsc, cmdDesc, cmdResAddSplit, cmdResDeleteSplit;
+    forms::FrameState fraExcel;
+    forms::CommandButtonState cmdExcel;
+
+    // The window's labels, frames, command buttons and check boxes, for the
+    // load's walks over every control of a kind.
+    QList<forms::LabelState*> labels();
+    QList<forms::FrameState*> frames();
+    QList<forms::CommandButtonState*> commandButtons();
+    QList<forms::CheckBoxState*> checkBoxes();
+};

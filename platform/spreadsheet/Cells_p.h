@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/core/Variant.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <string>
+
+namespace spreadsheet::detail {
+
+// What a value becomes in a cell.
+enum class CellKind : unsigned char { Blank, Number, Text, Boolean, Date, Time };
+
+struct Cell {
+    CellKind kind = CellKind::Blank;
+    double number = 0;
+    bool flag = false;
+    QString text;
+    QDateTime date;   // Date and Time; a Time falls on the runtime's day zero
+};
+
+// Null, Empty and the empty text are blank; a date before 1900, which a
+// sheet cannot hold as a date, is its ISO text; binary data is hexadecimal.
+Cell cellOf(const core::Variant& v);
+
+// "2021-03-04T05:06:07" (with milliseconds when there are any).
+std::string isoDateTime(const QDateTime& d);
+
+// Shortest text that reads back as the same double.
+void appendNumber(std::string& out, double v);
+
+// Text for an XML attribute or element: the five XML escapes, tab, line feed
+// and carriage return as character references, and the control characters
+// XML cannot hold as _xHHHH_, as the spreadsheet format writes them.
+void appendEscaped(std::string& out, const QString& text);
+
+// The text as a cell keeps it: a "_xHHHH_" of its own has its underscore
+// escaped, so that it does not read back as the character it names.
+QString protectEscapes(const QString& text);
+
+[[noreturn]] void fail(qint64 number, const QString& description);
+
+} // namespace spreadsheet::detail
