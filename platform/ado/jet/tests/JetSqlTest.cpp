@@ -58,6 +58,7 @@ TEST(JetSqlRewrite, GivesTheStatementSqliteRuns)
         {"division in floating point", "SELECT [a]/[b]/2 FROM t", "SELECT [a]* 1.0 /[b]* 1.0 /2 FROM t"},
         {"rewritten pieces never join into a comment", "SELECT [a] // [b] FROM [t] WHERE [c] = 1",
          "SELECT [a] * 1.0 / * 1.0 / [b] FROM [t] WHERE [c] = 1"},
+        {"two texts side by side stay two", "SELECT 'a'\"b\" FROM t", "SELECT 'a' 'b' FROM t"},
         {"a sign before True stays a sign", "SELECT -True, [a] - -True FROM t WHERE [b] = 1",
          "SELECT - -1, jet_sub([a] , - -1) FROM t WHERE [b] = 1"},
         {"& binds below + and above =", "SELECT 1 FROM t WHERE [a] + 1 & [b] = 'x' AND [c] & 'y' LIKE 'z%'",
