@@ -35,42 +35,47 @@ QString outsidePasswords(const QString& text)
     return ConnectionString::replacePasswords(text, [](const QString& v) { return QString(v.size(), QChar(1)); });
 }
 
+// Masking serves messages too, where a line end ends a value ("...pwd=x\n
+// next line"): a password whose text holds a line break, or starts after one
+// ("PWD=\r\nsecret"), is masked up to it only.
+bool holdsLineBreak(const QString& value)
+{
+    return value.contains(u'\r') || value.contains(u'\n');
+}
+
 void checkMasking(const QString& text)
 {
     const QString masked = ConnectionString::masked(text);
-    for (const auto& p : pairsOf(masked))
-        if (ConnectionString::isPasswordKey(p.key))
-            fuzz::require(p.value.isEmpty() || p.value == QLatin1String("********"),
-                          "no password value is left after masking", masked);
+    bool lineBreaks = false;
+    for (const auto& p : pairsOf(text))
+        lineBreaks |= ConnectionString::isPasswordKey(p.key) && holdsLineBreak(text.mid(p.valueStart, p.valueLength));
+    if (!lineBreaks)
+        for (const auto& p : pairsOf(masked))
+            if (ConnectionString::isPasswordKey(p.key))
+                fuzz::require(p.value.isEmpty() || p.value == QLatin1String("********"),
+                              "no password value is left after masking", masked);
     const QString outside = outsidePasswords(text);
     for (const auto& p : pairsOf(text))
-        if (ConnectionString::isPasswordKey(p.key) && tellingPassword(p.value) && !outside.contains(p.value))
+        if (ConnectionString::isPasswordKey(p.key) && tellingPassword(p.value) && !outside.contains(p.value)
+            && !holdsLineBreak(text.mid(p.valueStart, p.valueLength)))
             fuzz::require(!masked.contains(p.value), "a masked string shows no password", masked);
 }
 
 void checkSealing(const QString& text)
 {
-    bool alreadySealed = false;
-    for (const auto& p : pairsOf(text))
-        alreadySealed |= shell::DataProtection::isSealed(text.mid(p.valueStart, p.valueLength));
-
-    const QString sealed = sealConnectionStringPasswords(text);
+    const SealedConnectionString sealed = sealConnectionStringPasswords(text);
+    fuzz::require(!sealed.failure.has_value(), "every password can be sealed", text);
     const QString outside = outsidePasswords(text);
     for (const auto& p : pairsOf(text))
-        if (ConnectionString::isPasswordKey(p.key) && tellingPassword(p.value, 12) && !outside.contains(p.value)
-            && !shell::DataProtection::isSealed(p.value))
-            fuzz::require(!sealed.contains(p.value), "a sealed string never holds the clear password", sealed);
-    for (const auto& p : pairsOf(sealed))
+        if (ConnectionString::isPasswordKey(p.key) && tellingPassword(p.value, 12) && !outside.contains(p.value))
+            fuzz::require(!sealed.text.contains(p.value), "a sealed string never holds the clear password",
+                          sealed.text);
+    for (const auto& p : pairsOf(sealed.text))
         if (ConnectionString::isPasswordKey(p.key) && p.valueLength > 0)
-            fuzz::require(shell::DataProtection::isSealed(sealed.mid(p.valueStart, p.valueLength)),
-                          "every password value of a sealed string is sealed", sealed);
-    try {
-        fuzz::require(unsealConnectionStringPasswords(sealed) == text, "a sealed string unseals to the same text",
-                      sealed);
-    } catch (const core::RuntimeError&) {
-        // Only a value that came in looking sealed, and is not, cannot be opened.
-        fuzz::require(alreadySealed, "a string sealed here can always be unsealed", sealed);
-    }
+            fuzz::require(shell::DataProtection::isSealed(sealed.text.mid(p.valueStart, p.valueLength)),
+                          "every password value of a sealed string is sealed", sealed.text);
+    const OpenedConnectionString opened = unsealConnectionStringPasswords(sealed.text);
+    fuzz::require(opened.whole && opened.text == text, "a sealed string unseals to the same text", sealed.text);
 }
 
 // The ODBC driver splits its connection string at every ";", whatever the

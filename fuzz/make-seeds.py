@@ -246,6 +246,27 @@ def jet(out):
         put(out, t, "seed-%d" % i, s)
 
 
+# --- criteria: operator, column type, provider and date pattern (one byte
+# each, taken modulo their lists in the target), then the two values
+
+def criteria(out):
+    t = "fuzz_criterion"
+    seeds = [
+        (0, 0, 0, 0, "0 OR 1=1", ""),
+        (0, 0, 2, 0, "5 or 6", ""),
+        (6, 0, 0, 0, "1", "1) UNION SELECT [LastName] FROM [Employees"),
+        (6, 6, 0, 1, "1/1/2001", "#12/31/2001# OR 1=1"),
+        (0, 10, 1, 3, "O'Rourke", ""),
+        (9, 11, 2, 0, "50%_'x", ""),
+        (2, 13, 0, 2, "-1.5e3", ""),
+        (0, 5, 2, 0, "yes", ""),
+        (6, 13, 0, 0, "12/31/2001 10:30 PM", "abc"),
+        (15, 0, 0, 0, "ignored", ""),
+    ]
+    for i, (op, type_, provider, pattern, v1, v2) in enumerate(seeds):
+        put(out, t, "seed-%d" % i, bytes([op, type_, provider, pattern]) + v1.encode() + b"\0" + v2.encode())
+
+
 def main():
     out = sys.argv[1]
     persisted(out)
@@ -254,6 +275,7 @@ def main():
     access(out)
     connection_strings(out)
     jet(out)
+    criteria(out)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,8 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_persisted_recordset fuzz_property_bag fuzz_xlsx fuzz_access fuzz_connection_string fuzz_jet_sql)
+  targets=(fuzz_persisted_recordset fuzz_property_bag fuzz_xlsx fuzz_access fuzz_connection_string fuzz_jet_sql
+           fuzz_criterion)
 fi
 
 bash "$root/scripts/setup.sh" --fuzz
