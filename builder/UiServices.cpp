@@ -1,5 +1,7 @@
 #include "builder/UiServices.h"
 
+#include "control/KelGlobalDeclarations.h"
+#include "dialogs/EditingDialogs.h"
 #include "platform/core/MsgBox.h"
 
 #include <QHash>
@@ -44,8 +46,23 @@ void QtUiServices::registerInputBox(InputBoxProvider provider)
 
 bool QtUiServices::showDialog(EditingDialog dialog, QWidget* owner)
 {
-    const DialogProvider provider = registry().dialogs.value(int(dialog));
-    return provider ? provider(owner) : false;
+    if (const DialogProvider provider = registry().dialogs.value(int(dialog)))
+        return provider(owner);
+    switch (dialog) {
+    case EditingDialog::CriteriaBuilder:
+        dialogs::showCriteriaBuilder(owner);
+        return kel().bCriteriaChanged;
+    case EditingDialog::CalcFields:
+        dialogs::showCalcFields(owner);
+        return kel().bCalcFieldOK;
+    case EditingDialog::FieldOrder:
+        dialogs::showFieldOrder(owner);
+        return true;
+    case EditingDialog::TableJoinTypes:
+        dialogs::showTableJoinTypes(owner);
+        return true;
+    }
+    return false;
 }
 
 std::optional<QString> QtUiServices::showFileDialog(const FileDialogRequest& request, QWidget* owner)

@@ -48,8 +48,11 @@ public:
                                             const QString& defaultText, QWidget* owner) = 0;
 };
 
-// The Qt implementation: the dialogs that are registered show; every other
-// one is answered Cancel.
+// The Qt implementation: a registered provider shows its dialog; without
+// one, the editing dialogs of dialogs/ show (the keypad answers OK when it
+// changed the text, the calculated-field dialog when it stored a field; the
+// field-order and join-type dialogs report nothing and count as OK), and
+// the file dialog and the input box answer Cancel.
 class QtUiServices : public UiServices {
 public:
     using DialogProvider = std::function<bool(QWidget* owner)>;

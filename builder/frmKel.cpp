@@ -168,6 +168,9 @@ frmKel::frmKel()
     buildSelectFields();
     buildBuildQuery();
     buildQueryResults();
+    // Labels are caption bars of one line: they never grow downwards.
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setSizePolicy(label->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     bindWindow();
 }
 
@@ -386,8 +389,8 @@ void frmKel::buildBuildQuery()
     value1->addWidget(cmbAvailableValues1, 1);
     value1->addWidget(cmdFieldValues);
     entry->addLayout(value1, 1, 2);
-    entry->addWidget(lblValue2, 2, 2);
-    entry->addWidget(cmbAvailableValues2, 3, 2);
+    entry->addWidget(lblValue2, 2, 2, Qt::AlignBottom);
+    entry->addWidget(cmbAvailableValues2, 3, 2, Qt::AlignTop);
     auto* commit = new QHBoxLayout();
     commit->addWidget(optAndOr[0]);
     commit->addWidget(optAndOr[1]);

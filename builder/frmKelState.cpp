@@ -152,7 +152,8 @@ frmKelState::frmKelState()
     cmdEditGroup.setPicture(QStringLiteral("edit"));
     design(cmdEditOrder, "cmdEditOrder", QString(), {}, false);
     cmdEditOrder.setPicture(QStringLiteral("edit"));
-    design(cmdCalcField, "cmdCalcField", QStringLiteral("Calc"), {}, false);
+    design(cmdCalcField, "cmdCalcField", QString(), {}, false);
+    cmdCalcField.setPicture(QStringLiteral("calc"));
     design(cmdEditCalcField, "cmdEditCalcField", QString(), {}, false);
     cmdEditCalcField.setPicture(QStringLiteral("edit"));
     design(fraOpenSave, "fraOpenSave", QStringLiteral("Frame2"), QStringLiteral("117"));

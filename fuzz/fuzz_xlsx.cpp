@@ -4,12 +4,8 @@
 // workbook's parts have, so the mutations reach the XML readers instead of
 // stopping at the zip format.
 #include "FuzzSupport.h"
+#include "FuzzWorkbooks.h"
 
-#include "platform/ado/workbook/WorkbookLimits.h"
-#include "platform/ado/workbook/WorkbookLoader.h"
-#include "platform/core/ErrorInfo.h"
-
-#include <sqlite3.h>
 #include <zip.h>
 
 namespace {
@@ -46,10 +42,7 @@ void writePackage(const QString& path, const QByteArray& parts)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // A few zipped kilobytes may unpack to the limit; a real workbook's
-    // figures would make each such input take seconds and gigabytes.
-    ado::workbook::workbookLimits().maxPartBytes = 8 << 20;
-    ado::workbook::workbookLimits().maxTotalBytes = 16 << 20;
+    fuzz::lowerWorkbookLimits();
     return 0;
 }
 
@@ -63,15 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         writePackage(path, rest);
     else
         fuzz::writeFile(path, rest);
-
-    sqlite3* db = nullptr;
-    if (sqlite3_open(":memory:", &db) != SQLITE_OK)
-        std::abort();
-    try {
-        ado::workbook::loadWorkbook(path, db);
-    } catch (const core::RuntimeError&) {
-        // Refused: that is the answer for a file that is not a workbook.
-    }
-    sqlite3_close(db);
+    fuzz::loadWorkbook(path);
     return 0;
 }

@@ -14,7 +14,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_persisted_recordset fuzz_property_bag fuzz_xlsx fuzz_access fuzz_connection_string fuzz_jet_sql
-           fuzz_criterion)
+           fuzz_criterion fuzz_xls)
 fi
 
 bash "$root/scripts/setup.sh" --fuzz
@@ -39,9 +39,12 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   log="$build/findings/$t.log"
   echo "== $t: ${seconds}s"
+  seeds=("$build/seeds/$t")
+  # The .xls reader's seeds are made by its tests' script (make_xls_seeds.py).
+  [ "$t" = fuzz_xls ] && seeds=("$root/platform/ado/workbook/tests/xls-seeds")
   if "$build/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
       -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
-      "$build/corpus/$t" "$build/seeds/$t" >"$log" 2>&1; then
+      "$build/corpus/$t" "${seeds[@]}" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     corpus=$(find "$build/corpus/$t" -type f | wc -l)
     echo "   ${runs:-?} inputs, corpus $corpus, no finding"

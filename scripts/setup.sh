@@ -11,7 +11,7 @@ packages=(
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev odbcinst libsqliteodbc
   libsodium-dev
-  libzip-dev libxml2-dev libfreexl-dev libxlsxwriter-dev
+  libzip-dev libxml2-dev libxlsxwriter-dev
   mdbtools mdbtools-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3-openpyxl
@@ -19,8 +19,9 @@ packages=(
 )
 for option in "$@"; do
   case "$option" in
-    # LibreOffice Calc reads the workbooks of the export back in the tests.
-    --tests) packages+=(libreoffice-calc-nogui) ;;
+    # LibreOffice Calc reads the workbooks of the export back in the tests; it,
+    # xlwt and Gnumeric's converter also make the .xls files the tests read.
+    --tests) packages+=(libreoffice-calc-nogui python3-xlwt gnumeric) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   esac
 done

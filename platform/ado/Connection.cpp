@@ -131,12 +131,13 @@ RecordsetPtr Connection::openSchema(SchemaEnum schema, const QList<core::Variant
                        col("TABLE_GUID", adGUID, 16),         col("DESCRIPTION", adVarWChar, 255),
                        col("TABLE_PROPID", adUnsignedInt, 4), col("DATE_CREATED", adDate, 8),
                        col("DATE_MODIFIED", adDate, 8)};
+        out.rows = RowTable(int(out.columns.size()));
         const QString table = restriction(restrictions, 2);
         const QString type = restriction(restrictions, 3);
         for (const TableInfo& t : m_engine->tables()) {
             if (!matches(table, t.name) || !matches(type, t.type))
                 continue;
-            out.rows.push_back(Row{null, null, t.name, t.type, null, null, null, null, null});
+            out.rows.append(Row{null, null, t.name, t.type, null, null, null, null, null});
         }
     } else if (schema == adSchemaColumns) {
         out.columns = {col("TABLE_CATALOG", adVarWChar, 128),
@@ -167,6 +168,7 @@ RecordsetPtr Connection::openSchema(SchemaEnum schema, const QList<core::Variant
                        col("DOMAIN_SCHEMA", adVarWChar, 128),
                        col("DOMAIN_NAME", adVarWChar, 128),
                        col("DESCRIPTION", adVarWChar, 255)};
+        out.rows = RowTable(int(out.columns.size()));
         const QString table = restriction(restrictions, 2);
         const QString column = restriction(restrictions, 3);
         for (const ColumnSchemaInfo& c : m_engine->columns(table)) {
@@ -185,7 +187,7 @@ RecordsetPtr Connection::openSchema(SchemaEnum schema, const QList<core::Variant
               << orNull(c.precision, c.precision >= 0) << orNull(c.scale, c.scale >= 0) << null;
             for (int i = 0; i < 10; ++i)
                 r << null;
-            out.rows.push_back(std::move(r));
+            out.rows.append(r);
         }
     } else {
         detail::fail(err::CannotUpdate, QStringLiteral("Object or provider is not capable of performing requested operation."),

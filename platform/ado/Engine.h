@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdoTypes.h"
+#include "RowTable.h"
 #include "platform/core/Variant.h"
 
 #include <QList>
@@ -20,17 +21,16 @@ struct ColumnInfo {
     int attributes = adFldUnspecified;
 };
 
-using Row = QList<core::Variant>;
-
-// The result of a statement: column definitions and rows, values as Variants
-// (Null for SQL NULL; dates as QDateTime; whole numbers as qint64; decimals and
-// floating point as double; Booleans as bool; text as QString). Dates are
-// wall-clock values without a zone: they come with Qt::UTC as their time spec,
-// so that no local-time rule shifts them (and because local-time QDateTimes
-// cost a time-zone lookup each); read them with date() and time().
+// The result of a statement: column definitions and rows (Null for SQL NULL;
+// dates as wall-clock values; whole numbers as qint64; decimals and floating
+// point as double; Booleans as bool; text as QString). Read as Variants, dates
+// come as QDateTimes with Qt::UTC as their time spec, so that no local-time
+// rule shifts them; read them with date() and time(). The engines fill the
+// rows in place (RowTable::appendRow), so that the recordset takes them over
+// without a copy.
 struct RowSet {
     QList<ColumnInfo> columns;
-    std::vector<Row> rows;
+    RowTable rows;
     qint64 rowsAffected = -1; // for a statement that returns no rows (no columns); -1 when unknown
 };
 

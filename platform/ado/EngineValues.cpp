@@ -58,13 +58,14 @@ qint64 octetsOf(DataType type)
     }
 }
 
-bool parseIsoDate(const char* p, qsizetype n, QDateTime* out)
+bool parseIsoDate(const char* p, qsizetype n, QDate* outDate, QTime* outTime)
 {
     QTime time(0, 0);
     if (n >= 5 && n <= 12 && p[2] == ':') {
         if (!parseTime(p, n, &time))
             return false;
-        *out = QDateTime(QDate(1899, 12, 30), time, Qt::UTC);   // the runtime's day zero
+        *outDate = QDate(1899, 12, 30);   // the runtime's day zero
+        *outTime = time;
         return true;
     }
     if (n < 10 || p[4] != '-' || p[7] != '-')
@@ -76,6 +77,17 @@ bool parseIsoDate(const char* p, qsizetype n, QDateTime* out)
     if (!date.isValid())
         return false;
     if (n > 10 && ((p[10] != ' ' && p[10] != 'T') || !parseTime(p + 11, n - 11, &time)))
+        return false;
+    *outDate = date;
+    *outTime = time;
+    return true;
+}
+
+bool parseIsoDate(const char* p, qsizetype n, QDateTime* out)
+{
+    QDate date;
+    QTime time;
+    if (!parseIsoDate(p, n, &date, &time))
         return false;
     *out = QDateTime(date, time, Qt::UTC);
     return true;

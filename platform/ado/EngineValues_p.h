@@ -15,5 +15,6 @@ qint64 octetsOf(DataType type);
 // "YYYY-MM-DD HH:MM[:SS[.fff]]" (or with "T"), or "HH:MM:SS" alone for a time
 // of day, which falls on the runtime's day zero. False for any other text.
 bool parseIsoDate(const char* text, qsizetype length, QDateTime* out);
+bool parseIsoDate(const char* text, qsizetype length, QDate* date, QTime* time);
 
 } // namespace ado::detail

@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <array>
+#include <atomic>
 #include <cstring>
 
 // Layout: docs/persisted-recordset.md. Everything little-endian; lengths and
@@ -117,9 +121,9 @@ public:
             m_buf.data()[m_len++] = char((bits >> (8 * i)) & 0xFF);
     }
     // A text as its UTF-8 length and bytes, without a temporary copy.
-    void text(const QString& s)
+    void text(QStringView s)
     {
-        const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+        const char16_t* p = s.utf16();
         const qsizetype n = s.size();
         qsizetype bytes = 0;
         for (qsizetype i = 0; i < n; ++i) {
@@ -232,6 +236,52 @@ void writeCell(Writer& w, const core::Variant& v)
     }
 }
 
+void writeCell(Writer& w, const RowTable& rows, qint64 r, int c)
+{
+    switch (rows.kind(r, c)) {
+    case CellKind::Null:
+        w.byte(TagNull);
+        return;
+    case CellKind::Empty:
+        w.byte(TagEmpty);
+        return;
+    case CellKind::False:
+        w.byte(TagFalse);
+        return;
+    case CellKind::True:
+        w.byte(TagTrue);
+        return;
+    case CellKind::Integer:
+        w.byte(TagInteger);
+        w.varint(zigzag(rows.integerAt(r, c)));
+        return;
+    case CellKind::Double:
+        w.byte(TagDouble);
+        w.f64(rows.doubleAt(r, c));
+        return;
+    case CellKind::Date: {
+        constexpr qint64 dayMs = 86400000;
+        const qint64 key = rows.dateAt(r, c);
+        qint64 day = key / dayMs, ms = key % dayMs;
+        if (ms < 0) {
+            ms += dayMs;
+            --day;
+        }
+        w.byte(TagDateTime);
+        w.varint(zigzag(day));
+        w.varint(quint64(ms));
+        return;
+    }
+    case CellKind::Text:
+        w.byte(TagText);
+        w.text(rows.textAt(r, c));
+        return;
+    case CellKind::Other:
+        writeCell(w, rows.otherAt(r, c));
+        return;
+    }
+}
+
 [[noreturn]] void unreadable(const QString& path, const QString& why)
 {
     detail::fail(err::ConnectionUnusable,
@@ -248,6 +298,7 @@ public:
     {
     }
     qsizetype left() const { return m_end - m_p; }
+    const char* at() const { return reinterpret_cast<const char*>(m_p); }
     [[noreturn]] void truncated() const { unreadable(m_path, QStringLiteral("it is truncated")); }
     [[noreturn]] void damaged(const QString& what) const
     {
@@ -303,6 +354,7 @@ public:
         const char* at = bytes(n);
         return QString::fromUtf8(at, qsizetype(n));
     }
+    void skip(quint64 n) { bytes(n); }
 
 private:
     QString m_path;
@@ -310,44 +362,118 @@ private:
     const unsigned char* m_end;
 };
 
-core::Variant readCell(Reader& r)
+// What the rows of a file will take once read, found without making them:
+// a cell's slot and tag, a text's units and length, a kept value's Variant.
+qint64 measureRows(Reader r, quint64 rows, quint64 columns)
+{
+    constexpr qint64 keptValue = qint64(sizeof(core::Variant)) + 32;
+    qint64 need = qint64(rows * columns) * qint64(sizeof(quint64) + 1);
+    for (quint64 i = 0, n = rows * columns; i < n; ++i) {
+        switch (r.byte()) {
+        case TagNull: case TagEmpty: case TagFalse: case TagTrue:
+            break;
+        case TagInteger:
+            r.varint();
+            break;
+        case TagDouble:
+            r.skip(8);
+            break;
+        case TagDateTime:
+            r.varint();
+            r.varint();
+            break;
+        case TagText: {
+            const quint64 bytes = r.varint();
+            r.skip(bytes);
+            need += 4 + qint64(bytes) * 2;
+            break;
+        }
+        case TagBytes: {
+            const quint64 bytes = r.varint();
+            r.skip(bytes);
+            need += keptValue + qint64(bytes);
+            break;
+        }
+        default:
+            r.damaged(QStringLiteral("unknown value tag"));
+        }
+    }
+    return need;
+}
+
+void readCell(Reader& r, RowTable::Writer& row, int column)
 {
     switch (r.byte()) {
     case TagNull:
-        return core::Variant::null();
+        return;
     case TagEmpty:
-        return {};
-    case TagText:
-        return r.text();
+        row.setEmpty(column);
+        return;
+    case TagText: {
+        const quint64 n = r.varint();
+        const char* at = r.bytes(n);
+        row.setUtf8(column, at, qsizetype(n));
+        return;
+    }
     case TagInteger:
-        return r.svarint();
+        row.setInteger(column, r.svarint());
+        return;
     case TagDouble:
-        return r.f64();
+        row.setDouble(column, r.f64());
+        return;
     case TagFalse:
-        return false;
+        row.setBool(column, false);
+        return;
     case TagTrue:
-        return true;
+        row.setBool(column, true);
+        return;
     case TagDateTime: {
         const qint64 day = r.svarint();
         const quint64 ms = r.varint();
         const QDate date = QDate::fromJulianDay(day);
         if (!date.isValid() || ms >= 86400000u)
             r.damaged(QStringLiteral("a date is out of range"));
-        return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
+        row.setDate(column, date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+        return;
     }
     case TagBytes: {
         const quint64 n = r.varint();
         const char* at = r.bytes(n);
-        return core::Variant(QVariant(QByteArray(at, qsizetype(n))));
+        row.set(column, core::Variant(QVariant(QByteArray(at, qsizetype(n)))));
+        return;
     }
     default:
         r.damaged(QStringLiteral("unknown value tag"));
     }
 }
 
+std::atomic<qint64> g_budget{0};
+
+QString mebibytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1 << 20), 'f', 1);
+}
+
 } // namespace
 
-void write(const QString& path, const QList<ColumnInfo>& columns, const std::vector<Row>& rows,
+qint64 memoryBudget()
+{
+    if (const qint64 set = g_budget.load())
+        return set;
+    constexpr qint64 gib = qint64(1) << 30;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return gib;
+    return std::min(gib, qint64(pages) * qint64(pageSize) / 8);
+}
+
+void setMemoryBudget(qint64 bytes)
+{
+    g_budget.store(std::max<qint64>(bytes, 0));
+}
+
+void write(const QString& path, const QList<ColumnInfo>& columns, const RowTable& rows,
            const std::vector<unsigned char>* deleted)
 {
     qint64 live = 0;
@@ -371,9 +497,8 @@ void write(const QString& path, const QList<ColumnInfo>& columns, const std::vec
     for (size_t i = 0; i < rows.size(); ++i) {
         if (deleted && (*deleted)[i])
             continue;
-        const Row& row = rows[i];
         for (int c = 0; c < n; ++c)
-            writeCell(w, c < row.size() ? row.at(c) : core::Variant::null());
+            writeCell(w, rows, qint64(i), c);
     }
     w.raw(kTrailer, sizeof kTrailer);
     w.u32(crc32(w.data(), w.size()));
@@ -390,8 +515,43 @@ RowSet read(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         unreadable(path, f.errorString());
-    const QByteArray all = f.readAll();
-    f.close();
+    // Rows take at least as much memory as their bytes in the file.
+    const qint64 fileSize = f.size();
+    if (fileSize > memoryBudget())
+        unreadable(path, QStringLiteral("its %1 MiB are more than the %2 MiB a recordset may take")
+                             .arg(mebibytes(fileSize), mebibytes(memoryBudget())));
+    // Mapped rather than copied, and its pages let go as soon as they are
+    // read, so that the rows made from it are nearly all the memory it takes.
+    QByteArray copy;
+    uchar* mapped = fileSize > 0 ? f.map(0, fileSize) : nullptr;
+    if (!mapped)
+        copy = f.readAll();
+    struct Unmap {
+        QFile& f;
+        uchar* p;
+        ~Unmap()
+        {
+            if (p)
+                f.unmap(p);
+        }
+    } unmap{f, mapped};
+    const QByteArray all = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(fileSize))
+                                  : copy;
+    const char* released = all.constData();
+    const auto release = [&](const char* upTo) {
+        if (!mapped)
+            return;
+        const auto page = quintptr(sysconf(_SC_PAGESIZE));
+        const char* end = reinterpret_cast<const char*>(quintptr(upTo) & ~(page - 1));
+        if (end > released) {
+            madvise(const_cast<char*>(released), size_t(end - released), MADV_DONTNEED);
+            released = end;
+        }
+    };
+    const auto releaseAll = [&] {
+        release(all.constData() + all.size());
+        released = all.constData();
+    };
 
     const qsizetype headerSize = qsizetype(sizeof kMagic) + 4;
     if (all.size() < qsizetype(sizeof kMagic) || std::memcmp(all.constData(), kMagic, sizeof kMagic) != 0)
@@ -416,11 +576,13 @@ RowSet read(const QString& path)
     const quint32 stored = quint32(c[0]) | quint32(c[1]) << 8 | quint32(c[2]) << 16 | quint32(c[3]) << 24;
     if (stored != crc32(all.constData(), bodyEnd + qsizetype(sizeof kTrailer)))
         unreadable(path, QStringLiteral("it is damaged (checksum mismatch)"));
+    releaseAll();
 
     Reader r(path, all.constData() + headerSize, bodyEnd - headerSize);
     RowSet out;
     const quint64 columnCount = r.varint();
-    if (columnCount == 0 || columnCount > quint64(r.left()))
+    // A column takes at least five bytes: a name of one byte and its length, three numbers.
+    if (columnCount == 0 || columnCount > quint64(r.left()) / 5)
         r.damaged(QStringLiteral("bad column count"));
     out.columns.reserve(qsizetype(columnCount));
     for (quint64 i = 0; i < columnCount; ++i) {
@@ -440,13 +602,19 @@ RowSet read(const QString& path)
     // Every cell takes at least one byte, which bounds what the counts may claim.
     if (rowCount > quint64(r.left()) / columnCount)
         r.truncated();
-    out.rows.reserve(size_t(qMin<quint64>(rowCount, 1u << 20)));
+    const qint64 need = measureRows(r, rowCount, columnCount);
+    releaseAll();
+    if (need > memoryBudget())
+        unreadable(path, QStringLiteral("its %1 rows would take %2 MiB, more than the %3 MiB a recordset may take")
+                             .arg(QString::number(rowCount), mebibytes(need), mebibytes(memoryBudget())));
+    const int n = int(columnCount);
+    out.rows = RowTable(n);
     for (quint64 i = 0; i < rowCount; ++i) {
-        Row row;
-        row.reserve(qsizetype(columnCount));
-        for (quint64 k = 0; k < columnCount; ++k)
-            row.emplace_back(readCell(r));
-        out.rows.push_back(std::move(row));
+        RowTable::Writer row = out.rows.appendRow();
+        for (int k = 0; k < n; ++k)
+            readCell(r, row, k);
+        if ((i & 1023) == 1023)
+            release(r.at());
     }
     if (r.left() != 0)
         r.damaged(QStringLiteral("data after the last row"));

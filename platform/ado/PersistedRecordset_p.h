@@ -10,11 +10,18 @@ namespace ado::persist {
 
 // Writes the columns and the rows whose deleted flag is 0 (all rows when
 // deleted is null). Throws core::RuntimeError; a partly written file is removed.
-void write(const QString& path, const QList<ColumnInfo>& columns, const std::vector<Row>& rows,
+void write(const QString& path, const QList<ColumnInfo>& columns, const RowTable& rows,
            const std::vector<unsigned char>* deleted);
 
 // Reads a whole file. Throws core::RuntimeError 3709 for a file that is
-// missing, unreadable, truncated, damaged or not one of ours.
+// missing, unreadable, truncated, damaged or not one of ours, and for one
+// whose rows would take more memory than memoryBudget() (told before any row
+// is made).
 RowSet read(const QString& path);
+
+// About 1 GiB, or an eighth of the machine's memory when that is less.
+qint64 memoryBudget();
+// For tests: another budget; 0 brings back the machine's.
+void setMemoryBudget(qint64 bytes);
 
 } // namespace ado::persist

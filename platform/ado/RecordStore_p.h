@@ -26,13 +26,13 @@ ColumnRule columnRule(const ColumnInfo& column);
 struct RecordStore {
     QList<ColumnInfo> columns;
     std::vector<ColumnRule> rules;
-    std::vector<Row> rows;
+    RowTable rows;
     std::vector<unsigned char> deleted;    // one flag per row
     qint64 liveCount = 0;
     quint64 version = 0;                   // changes whenever a row is added or deleted
     std::vector<Recordset*> cursors;       // every open recordset over these rows
 
-    RecordStore(QList<ColumnInfo> cols, std::vector<Row>&& rowsIn);
+    RecordStore(QList<ColumnInfo> cols, RowTable&& rowsIn);
 
     qint64 size() const { return qint64(rows.size()); }
     qint64 append();                       // a row of unset cells; its index

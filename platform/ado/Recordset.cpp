@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <map>
 
@@ -88,12 +89,14 @@ ColumnRule columnRule(const ColumnInfo& c)
     return r;
 }
 
-RecordStore::RecordStore(QList<ColumnInfo> cols, std::vector<Row>&& rowsIn)
+RecordStore::RecordStore(QList<ColumnInfo> cols, RowTable&& rowsIn)
     : columns(std::move(cols))
     , rows(std::move(rowsIn))
     , deleted(rows.size(), 0)
     , liveCount(qint64(rows.size()))
 {
+    if (rows.empty() && rows.columnCount() != columns.size())
+        rows = RowTable(int(columns.size()));
     rules.reserve(columns.size());
     for (const ColumnInfo& c : columns)
         rules.push_back(columnRule(c));
@@ -101,11 +104,9 @@ RecordStore::RecordStore(QList<ColumnInfo> cols, std::vector<Row>&& rowsIn)
 
 qint64 RecordStore::append()
 {
-    Row row;
-    row.reserve(qsizetype(rules.size()));
-    for (const ColumnRule& r : rules)
-        row.append(r.unset);
-    rows.push_back(std::move(row));
+    RowTable::Writer row = rows.appendRow();
+    for (size_t c = 0; c < rules.size(); ++c)
+        row.set(int(c), rules[c].unset);
     deleted.push_back(0);
     ++liveCount;
     ++version;
@@ -356,7 +357,7 @@ core::Variant Field::value() const
     const qint64 row = d.rowAt(d.pos);
     if (d.store->deleted[size_t(row)])
         detail::failRowDeleted();
-    return d.store->rows[size_t(row)].at(m_index);
+    return d.store->rows.value(row, m_index);
 }
 
 void Field::setValue(const core::Variant& v)
@@ -372,7 +373,7 @@ void Field::setValue(const core::Variant& v)
     const qint64 row = d.rowAt(d.pos);
     if (d.store->deleted[size_t(row)])
         detail::failRowDeleted();
-    d.store->rows[size_t(row)][m_index] = coerce(d.store->rules[size_t(m_index)], v);
+    d.store->rows.setValue(row, m_index, coerce(d.store->rules[size_t(m_index)], v));
     d.store->notifyChanged();
 }
 
@@ -698,55 +699,237 @@ QString Recordset::sort() const
 
 namespace {
 
-int kindRank(const core::Variant& v)
+// Sort keys, made once a row before the sort rather than at every comparison.
+// Their order: Null and Empty first, then numbers (Booleans among them, True
+// as -1), then dates, then texts (and what only reads as text), texts by their
+// case-folded form and, where that ties, by letter case. The distinct texts of
+// a column are put in order once, and each text cell keys by its place among
+// them, so that the sort of the rows compares numbers only.
+struct SortCell {
+    qint64 whole = 0;            // whole numbers; dates as wall-clock milliseconds; texts by place
+    double real = 0;             // other numbers
+    unsigned char rank = 0;      // 0 nothing, 1 number, 2 date, 3 text
+    bool isWhole = false;
+};
+
+struct SortColumn {
+    int column = 0;
+    bool descending = false;
+    std::vector<SortCell> cells;
+};
+
+// Folds as a case-insensitive comparison of Qt does, code point by code
+// point, so that the keys order texts exactly as that comparison would.
+void appendFolded(QStringView s, std::vector<char16_t>& out)
+{
+    const qsizetype n = s.size();
+    const char16_t* p = s.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            out.push_back(c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            const char32_t u = QChar::toCaseFolded(QChar::surrogateToUcs4(c, p[i + 1]));
+            out.push_back(QChar::highSurrogate(u));
+            out.push_back(QChar::lowSurrogate(u));
+            ++i;
+        } else {
+            out.push_back(char16_t(QChar::toCaseFolded(char32_t(c))));
+        }
+    }
+}
+
+// The distinct texts of one column, found by the ids the store gives shared
+// texts, then put in order once.
+class TextPlaces {
+public:
+    // The entry of the text; cells with the same id share it.
+    quint32 add(quint64 id, QStringView text)
+    {
+        if (m_slots.empty() || (m_texts.size() + 1) * 2 > m_slots.size())
+            grow();
+        size_t at = size_t(hash(id)) & (m_slots.size() - 1);
+        while (m_slots[at].entry != kFree) {
+            if (m_slots[at].id == id)
+                return m_slots[at].entry;
+            at = (at + 1) & (m_slots.size() - 1);
+        }
+        m_slots[at] = Slot{id, quint32(m_texts.size())};
+        return addUnshared(text);
+    }
+    quint32 addUnshared(QStringView text)
+    {
+        m_texts.push_back(text);
+        return quint32(m_texts.size() - 1);
+    }
+
+    // Each entry's place in the order of texts; equal texts share a place.
+    std::vector<qint64> places() const
+    {
+        const size_t n = m_texts.size();
+        std::vector<char16_t> folded;
+        std::vector<quint32> from(n + 1);
+        std::vector<quint64> prefix(n);
+        for (size_t i = 0; i < n; ++i) {
+            from[i] = quint32(folded.size());
+            appendFolded(m_texts[i], folded);
+            const quint32 length = quint32(folded.size()) - from[i];
+            for (quint32 k = 0; k < 4; ++k)
+                prefix[i] = prefix[i] << 16 | (k < length ? folded[from[i] + k] : 0);
+        }
+        from[n] = quint32(folded.size());
+        const auto compare = [&](quint32 x, quint32 y) {
+            if (prefix[x] != prefix[y])
+                return prefix[x] < prefix[y] ? -1 : 1;
+            const std::u16string_view fx(folded.data() + from[x], from[x + 1] - from[x]);
+            const std::u16string_view fy(folded.data() + from[y], from[y + 1] - from[y]);
+            if (const int c = fx.compare(fy))
+                return c;
+            const std::u16string_view tx(m_texts[x].utf16(), size_t(m_texts[x].size()));
+            const std::u16string_view ty(m_texts[y].utf16(), size_t(m_texts[y].size()));
+            return tx.compare(ty);
+        };
+        std::vector<quint32> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = quint32(i);
+        std::sort(order.begin(), order.end(), [&](quint32 x, quint32 y) { return compare(x, y) < 0; });
+        std::vector<qint64> place(n);
+        qint64 p = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (i > 0 && compare(order[i - 1], order[i]) != 0)
+                ++p;
+            place[order[i]] = p;
+        }
+        return place;
+    }
+
+private:
+    static constexpr quint32 kFree = ~quint32(0);
+    struct Slot {
+        quint64 id = 0;
+        quint32 entry = kFree;
+    };
+    static quint64 hash(quint64 id)
+    {
+        id ^= id >> 33;
+        id *= 0xff51afd7ed558ccdULL;
+        return id ^ (id >> 33);
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(1024, old.size() * 2), Slot{});
+        for (const Slot& s : old) {
+            if (s.entry == kFree)
+                continue;
+            size_t at = size_t(hash(s.id)) & (m_slots.size() - 1);
+            while (m_slots[at].entry != kFree)
+                at = (at + 1) & (m_slots.size() - 1);
+            m_slots[at] = s;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<QStringView> m_texts;
+};
+
+// made keeps the texts read from cells that are not texts; a deque, so that they stay where they are.
+void setOther(SortCell& cell, const core::Variant& v, TextPlaces& texts, std::deque<QString>& made)
 {
     if (!v.hasValue())
-        return 0;
+        return;
     switch (v.qvariant().typeId()) {
     case QMetaType::Bool: case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double:
     case QMetaType::UInt: case QMetaType::ULongLong:
-        return 1;
-    case QMetaType::QDateTime:
-        return 2;
+        cell.rank = 1;
+        if (v.qvariant().typeId() == QMetaType::LongLong) {
+            cell.isWhole = true;
+            cell.whole = v.qvariant().toLongLong();
+        } else {
+            cell.real = v.toDouble();
+        }
+        return;
+    case QMetaType::QDateTime: {
+        cell.rank = 2;
+        const QDateTime d = v.toDateTime().toUTC();
+        if (!RowTable::dateKey(d.date(), d.time(), &cell.whole))
+            cell.whole = std::numeric_limits<qint64>::min();
+        return;
+    }
     default:
-        return 3;
+        cell.rank = 3;
+        made.push_back(v.toString());
+        cell.whole = texts.addUnshared(made.back());
     }
 }
 
-int compareCells(const core::Variant& a, const core::Variant& b)
+void prepare(SortColumn& k, const RowTable& rows)
 {
-    const int ra = kindRank(a), rb = kindRank(b);
-    if (ra != rb)
-        return ra < rb ? -1 : 1;
-    switch (ra) {
+    const size_t n = rows.size();
+    k.cells.assign(n, SortCell{});
+    TextPlaces texts;
+    std::deque<QString> made;
+    for (size_t r = 0; r < n; ++r) {
+        SortCell& cell = k.cells[r];
+        const qint64 row = qint64(r);
+        switch (rows.kind(row, k.column)) {
+        case CellKind::Null: case CellKind::Empty:
+            break;
+        case CellKind::False: case CellKind::True:
+            cell.rank = 1;
+            cell.real = rows.kind(row, k.column) == CellKind::True ? -1.0 : 0.0;
+            break;
+        case CellKind::Integer:
+            cell.rank = 1;
+            cell.isWhole = true;
+            cell.whole = rows.integerAt(row, k.column);
+            break;
+        case CellKind::Double:
+            cell.rank = 1;
+            cell.real = rows.doubleAt(row, k.column);
+            break;
+        case CellKind::Date:
+            cell.rank = 2;
+            cell.whole = rows.dateAt(row, k.column);
+            break;
+        case CellKind::Text:
+            cell.rank = 3;
+            cell.whole = texts.add(rows.textId(row, k.column), rows.textAt(row, k.column));
+            break;
+        case CellKind::Other:
+            setOther(cell, rows.otherAt(row, k.column), texts, made);
+            break;
+        }
+    }
+    const std::vector<qint64> places = texts.places();
+    for (SortCell& cell : k.cells)
+        if (cell.rank == 3)
+            cell.whole = places[size_t(cell.whole)];
+}
+
+template <typename T>
+int threeWay(const T& x, const T& y)
+{
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+int compareKeys(const SortColumn& k, size_t x, size_t y)
+{
+    const SortCell& a = k.cells[x];
+    const SortCell& b = k.cells[y];
+    if (a.rank != b.rank)
+        return a.rank < b.rank ? -1 : 1;
+    switch (a.rank) {
     case 0:
         return 0;
-    case 1: {
-        const QVariant& qa = a.qvariant();
-        const QVariant& qb = b.qvariant();
-        if (qa.typeId() == QMetaType::LongLong && qb.typeId() == QMetaType::LongLong) {
-            const qint64 x = qa.toLongLong(), y = qb.toLongLong();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case 2: {
-        const QDateTime x = a.toDateTime(), y = b.toDateTime();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    default: {
-        const QString x = a.toString(), y = b.toString();
-        const int c = x.compare(y, Qt::CaseInsensitive);
-        return c != 0 ? c : x.compare(y, Qt::CaseSensitive);
-    }
+    case 1:
+        if (a.isWhole && b.isWhole)
+            return threeWay(a.whole, b.whole);
+        return threeWay(a.isWhole ? double(a.whole) : a.real, b.isWhole ? double(b.whole) : b.real);
+    default:   // dates and the places of texts
+        return threeWay(a.whole, b.whole);
     }
 }
-
-struct SortKey {
-    int column;
-    bool descending;
-};
 
 // "Name ASC, [Other Name] DESC": a name with blanks must be in brackets.
 std::vector<SortKey> parseSort(const QString& spec, const Fields& fields)
@@ -788,19 +971,36 @@ void Recordset::setSort(const QString& sortSpec)
 {
     checkOpen(d->store);
     const QString spec = sortSpec.trimmed();
-    if (spec.isEmpty()) {
+    applySort(spec.isEmpty() ? std::vector<SortKey>() : parseSort(spec, m_fields), spec);
+}
+
+void Recordset::setSort(int column, Qt::SortOrder order)
+{
+    checkOpen(d->store);
+    if (column < 0 || column >= m_fields.count())
+        detail::failItemNotFound(recordsetSource());
+    const bool descending = order == Qt::DescendingOrder;
+    applySort({SortKey{column, descending}},
+              QStringLiteral("[%1] %2").arg(d->columns[column].name, descending ? QLatin1String("DESC") : QLatin1String("ASC")));
+}
+
+void Recordset::applySort(const std::vector<SortKey>& keys, const QString& spec)
+{
+    if (keys.empty()) {
         d->order.clear();
     } else {
-        const std::vector<SortKey> keys = parseSort(spec, m_fields);
+        std::vector<SortColumn> prepared(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            prepared[i].column = keys[i].column;
+            prepared[i].descending = keys[i].descending;
+            prepare(prepared[i], d->store->rows);
+        }
         std::vector<qint64> order(size_t(d->size()));
         for (qint64 i = 0; i < d->size(); ++i)
             order[size_t(i)] = i;
-        const std::vector<Row>& rows = d->store->rows;
         std::stable_sort(order.begin(), order.end(), [&](qint64 x, qint64 y) {
-            const Row& rx = rows[size_t(x)];
-            const Row& ry = rows[size_t(y)];
-            for (const SortKey& k : keys) {
-                const int c = compareCells(rx.at(k.column), ry.at(k.column));
+            for (const SortColumn& k : prepared) {
+                const int c = compareKeys(k, size_t(x), size_t(y));
                 if (c != 0)
                     return k.descending ? c > 0 : c < 0;
             }
@@ -870,7 +1070,7 @@ core::Variant Recordset::valueAt(qint64 row, int column) const
     checkOpen(d->store);
     if (row < 0 || row >= d->store->liveCount || column < 0 || column >= d->columns.size())
         detail::failArguments(recordsetSource());
-    return d->store->rows[size_t(d->rowAt(d->visibleToSequence(row)))].at(column);
+    return d->store->rows.value(d->rowAt(d->visibleToSequence(row)), column);
 }
 
 void Recordset::setValueAt(qint64 row, int column, const core::Variant& v)

@@ -8,11 +8,18 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace ado {
 
 class Recordset;
 struct RecordStore;   // the rows, shared by a recordset and its clones
+
+// One column of a sort order, by position.
+struct SortKey {
+    int column;
+    bool descending;
+};
 
 // A column of a recordset, seen through the recordset's current row.
 class Field {
@@ -109,6 +116,10 @@ public:
 
     QString sort() const;
     void setSort(const QString& sortSpec);               // "Name ASC, Other DESC"; "" restores the natural order
+    // The order of the column at a position, whatever its name holds (blanks,
+    // "]", a name two columns share); ItemNotFound outside the columns. sort()
+    // then names the column in brackets, for showing only.
+    void setSort(int column, Qt::SortOrder order);
 
     // Writes the columns and the rows not deleted, in their natural order, in
     // our own format (docs/persisted-recordset.md) whatever the format asked;
@@ -140,6 +151,7 @@ private:
     friend class Connection;
     friend struct RecordStore;
     void openRowSet(RowSet&& rows, bool readOnly);   // a statement's or a schema's rows
+    void applySort(const std::vector<SortKey>& keys, const QString& spec);
     struct Impl;
     std::unique_ptr<Impl> d;
     Fields m_fields;

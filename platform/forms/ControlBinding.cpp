@@ -100,7 +100,9 @@ void applyLooks(QWidget* w, const CaptionedState& s, bool colours)
         return;
     QPalette palette = w->palette();
     if (s.backColor()) {
-        palette.setColor(QPalette::Window, oleColour(*s.backColor(), palette));
+        const QColor back = oleColour(*s.backColor(), palette);
+        palette.setColor(QPalette::Window, back);
+        palette.setColor(QPalette::Button, back);
         w->setAutoFillBackground(true);
     }
     if (s.foreColor()) {

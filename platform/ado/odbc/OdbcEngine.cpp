@@ -312,7 +312,7 @@ private:
                     qint64 maxRecords);
     Conv cellConv(Conv conv) const;
     core::Variant cellAt(SQLHSTMT st, SQLUSMALLINT column, Conv conv);
-    core::Variant boundValue(const Binding& b, size_t row) const;
+    void storeBound(RowTable::Writer& row, int column, const Binding& b, size_t slot) const;
     QString textAt(SQLHSTMT st, SQLUSMALLINT column, bool* isNull);
     QString textOf(SQLHSTMT st, SQLUSMALLINT column) const;
     bool bytesAt(SQLHSTMT st, SQLUSMALLINT column, const char** data, qsizetype* size);
@@ -591,6 +591,7 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
         out->columns.append(c);
     }
 
+    out->rows = RowTable(int(n));
     const bool blocks = m_fetch == RowFetch::Blocks && readBlocks(st, convs, widths, out, maxRecords);
     if (!blocks)
         readCells(st, convs, out, maxRecords);
@@ -710,50 +711,66 @@ void OdbcEngine::readCells(Statement& st, const std::vector<Conv>& convs, RowSet
         if (rc == SQL_NO_DATA)
             break;
         st.check(rc, Phase::Statement);
-        Row row;
-        row.reserve(n);
+        RowTable::Writer row = out->rows.appendRow();
         for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i)
-            row.emplace_back(cellAt(st.get(), i, cellConv(convs[size_t(i - 1)])));
-        out->rows.push_back(std::move(row));
+            row.set(int(i - 1), cellAt(st.get(), i, cellConv(convs[size_t(i - 1)])));
     }
 }
 
-core::Variant OdbcEngine::boundValue(const Binding& b, size_t row) const
+// One bound cell into the row being filled, with no Variant between: texts
+// go to the column's arena (shared when they repeat), numbers and dates into
+// the cell itself.
+void OdbcEngine::storeBound(RowTable::Writer& row, int column, const Binding& b, size_t slot) const
 {
-    const SQLLEN ind = b.ind[row];
+    const SQLLEN ind = b.ind[slot];
     if (ind == SQL_NULL_DATA)
-        return core::Variant::null();
-    const char* p = b.at(row);
+        return;   // the row starts Null
+    const char* p = b.at(slot);
     switch (b.conv) {
     case Conv::Integer: {
         SQLBIGINT v;
         std::memcpy(&v, p, sizeof v);
-        return qint64(v);
+        row.setInteger(column, qint64(v));
+        return;
     }
     case Conv::Double: {
         double v;
         std::memcpy(&v, p, sizeof v);
-        return v;
+        row.setDouble(column, v);
+        return;
     }
     case Conv::Boolean:
         if (m_sqlite)
-            return sqliteBoolean(p, qsizetype(ind));
-        return *reinterpret_cast<const unsigned char*>(p) != 0;
+            row.set(column, sqliteBoolean(p, qsizetype(ind)));
+        else
+            row.setBool(column, *reinterpret_cast<const unsigned char*>(p) != 0);
+        return;
     case Conv::Date:
-        if (m_sqlite)
-            return sqliteDate(p, qsizetype(ind));
-        return timestampValue(*reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(p));
+        if (m_sqlite) {
+            QDate date;
+            QTime time;
+            if (detail::parseIsoDate(p, qsizetype(ind), &date, &time))
+                row.setDate(column, date, time);
+            else
+                row.setUtf8(column, p, qsizetype(ind));
+            return;
+        }
+        row.set(column, timestampValue(*reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(p)));
+        return;
     case Conv::Time:
-        return timeValue(*reinterpret_cast<const SQL_TIME_STRUCT*>(p));
+        row.set(column, timeValue(*reinterpret_cast<const SQL_TIME_STRUCT*>(p)));
+        return;
     case Conv::Text:
         if (m_sqlite)
-            return QString::fromUtf8(p, qsizetype(ind));
-        return fromWide(reinterpret_cast<const SQLWCHAR*>(p), qsizetype(ind) / qsizetype(sizeof(SQLWCHAR)));
+            row.setUtf8(column, p, qsizetype(ind));
+        else
+            row.setText(column, QStringView(reinterpret_cast<const char16_t*>(p), qsizetype(ind) / qsizetype(sizeof(SQLWCHAR))));
+        return;
     case Conv::Binary:
         // An empty value is the null array, as from SQLGetData.
-        return core::Variant(QVariant(ind > 0 ? QByteArray(p, qsizetype(ind)) : QByteArray()));
+        row.set(column, core::Variant(QVariant(ind > 0 ? QByteArray(p, qsizetype(ind)) : QByteArray())));
+        return;
     }
-    return {};
 }
 
 // Rows in blocks, every column bound to a buffer of its own: one call to the
@@ -916,22 +933,19 @@ bool OdbcEngine::readBlocks(Statement& st, const std::vector<Conv>& convs, const
                     slot = 0;
                 }
             }
-            // Made whole at once and filled in place: cheaper than appending.
-            Row row(n);
-            core::Variant* cells = row.data();
+            RowTable::Writer row = out->rows.appendRow();
             for (qsizetype c = 0; c < n; ++c) {
                 const Binding& b = bound[size_t(c)];
                 if (whole || !cut(b, slot)) {
-                    cells[c] = boundValue(b, slot);
+                    storeBound(row, int(c), b, slot);
                     continue;
                 }
-                cells[c] = cellAt(st.get(), SQLUSMALLINT(c + 1), b.conv);
+                row.set(int(c), cellAt(st.get(), SQLUSMALLINT(c + 1), b.conv));
                 Binding& grows = bound[size_t(c)];
                 const SQLLEN ind = b.ind[slot];
                 grows.longest = ind == SQL_NO_TOTAL || grows.longest == SQL_NO_TOTAL ? SQL_NO_TOTAL
                                                                                     : std::max(grows.longest, ind);
             }
-            out->rows.push_back(std::move(row));
         }
         // A column whose values outgrow its buffer gets a larger one for the
         // blocks still to come, up to a few megabytes a column.

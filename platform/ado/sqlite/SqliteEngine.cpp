@@ -138,50 +138,67 @@ Conv convFor(DataType t)
     }
 }
 
-core::Variant textValue(sqlite3_stmt* s, int i)
+bool isTrueText(const QByteArray& t)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-    const int bytes = sqlite3_column_bytes(s, i);
-    return QString::fromUtf8(text, bytes);
+    return t == "true" || t == "yes" || t == "1" || t == "-1";
 }
 
-core::Variant cellValue(sqlite3_stmt* s, int i, Conv conv)
+bool isFalseText(const QByteArray& t)
 {
-    const int storage = sqlite3_column_type(s, i);
-    switch (storage) {
+    return t == "false" || t == "no" || t == "0";
+}
+
+// One cell into the row being filled: a single look at the engine's value,
+// its text taken as the stored UTF-8.
+void storeCell(RowTable::Writer& w, sqlite3_stmt* s, int i, Conv conv)
+{
+    sqlite3_value* v = sqlite3_column_value(s, i);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
-        return core::Variant::null();
+        return;   // the row starts Null
     case SQLITE_INTEGER: {
-        const qint64 v = sqlite3_column_int64(s, i);
+        const qint64 x = sqlite3_value_int64(v);
         if (conv == Conv::Boolean)
-            return v != 0;
-        if (conv == Conv::Double)
-            return double(v);
-        return v;
+            w.setBool(i, x != 0);
+        else if (conv == Conv::Double)
+            w.setDouble(i, double(x));
+        else
+            w.setInteger(i, x);
+        return;
     }
     case SQLITE_FLOAT: {
-        const double v = sqlite3_column_double(s, i);
+        const double x = sqlite3_value_double(v);
         if (conv == Conv::Boolean)
-            return v != 0.0;
-        return v;
+            w.setBool(i, x != 0.0);
+        else
+            w.setDouble(i, x);
+        return;
     }
-    case SQLITE_TEXT:
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int bytes = sqlite3_value_bytes(v);
         if (conv == Conv::Date) {
-            QDateTime d;
-            if (detail::parseIsoDate(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i), &d))
-                return d;
+            QDate date;
+            QTime time;
+            if (detail::parseIsoDate(text, bytes, &date, &time)) {
+                w.setDate(i, date, time);
+                return;
+            }
         } else if (conv == Conv::Boolean) {
-            const QByteArray t = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
-                                            sqlite3_column_bytes(s, i)).trimmed().toLower();
-            if (t == "true" || t == "yes" || t == "1" || t == "-1")
-                return true;
-            if (t == "false" || t == "no" || t == "0")
-                return false;
+            const QByteArray t = QByteArray(text, bytes).trimmed().toLower();
+            if (isTrueText(t) || isFalseText(t)) {
+                w.setBool(i, isTrueText(t));
+                return;
+            }
         }
-        return textValue(s, i);
+        w.setUtf8(i, text, bytes);
+        return;
+    }
     default: {
-        const int bytes = sqlite3_column_bytes(s, i);
-        return core::Variant(QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)), bytes)));
+        const auto* blob = static_cast<const char*>(sqlite3_value_blob(v));
+        const int bytes = sqlite3_value_bytes(v);
+        w.set(i, core::Variant(QVariant(QByteArray(blob, bytes))));
+        return;
     }
     }
 }
@@ -450,6 +467,7 @@ RowSet SqliteEngine::query(const QString& sql, qint64 maxRecords, int commandTim
         out.columns.append(c);
     }
 
+    out.rows = RowTable(n);
     int rc;
     while (maxRecords <= 0 || qint64(out.rows.size()) < maxRecords) {
         rc = sqlite3_step(s);
@@ -487,14 +505,10 @@ RowSet SqliteEngine::query(const QString& sql, qint64 maxRecords, int commandTim
                 }
                 c.definedSize = detail::octetsOf(c.type);
             }
-            if (out.rows.capacity() < 1024)
-                out.rows.reserve(1024);
         }
-        Row row;
-        row.reserve(n);
+        RowTable::Writer row = out.rows.appendRow();
         for (int i = 0; i < n; ++i)
-            row.emplace_back(cellValue(s, i, convs[size_t(i)]));
-        out.rows.push_back(std::move(row));
+            storeCell(row, s, i, convs[size_t(i)]);
     }
     for (int i = 0; i < n; ++i)
         if (!typed[size_t(i)])

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/PersistedRecordset_p.h"
 #include "platform/ado/Recordset.h"
 
 #include <QFileInfo>
@@ -69,7 +70,157 @@ std::vector<std::vector<Variant>> cells(const RecordsetPtr& rs)
     return out;
 }
 
+// A version 1 file put together byte by byte, as docs/persisted-recordset.md
+// lays it out, so that what the reader takes does not hang on our writer.
+class FileBytes {
+public:
+    FileBytes& byte(int b)
+    {
+        m_body += char(b);
+        return *this;
+    }
+    FileBytes& varint(quint64 v)
+    {
+        while (v >= 0x80) {
+            byte(int((v & 0x7F) | 0x80));
+            v >>= 7;
+        }
+        return byte(int(v));
+    }
+    FileBytes& svarint(qint64 v) { return varint((quint64(v) << 1) ^ quint64(v >> 63)); }
+    FileBytes& text(const QByteArray& utf8)
+    {
+        varint(quint64(utf8.size()));
+        m_body += utf8;
+        return *this;
+    }
+    FileBytes& column(const QByteArray& name, DataType type, qint64 size, int attributes)
+    {
+        return text(name).svarint(type).svarint(size).svarint(attributes);
+    }
+    QByteArray file() const
+    {
+        QByteArray out("\x89RST\r\n\x1a\n", 8);
+        out += QByteArray("\x01\x00\x00\x00", 4) + m_body + "END.";
+        quint32 c = 0xFFFFFFFFu;
+        for (const char ch : out) {
+            c ^= quint8(ch);
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        c ^= 0xFFFFFFFFu;
+        for (int i = 0; i < 4; ++i)
+            out += char((c >> (8 * i)) & 0xFF);
+        return out;
+    }
+
+private:
+    QByteArray m_body;
+};
+
 } // namespace
+
+TEST_F(PersistTest, AVersionOneFileWrittenByHandReads)
+{
+    FileBytes f;
+    f.varint(4)
+        .column("Name", adVarWChar, 20, 68)
+        .column("N", adInteger, 4, 68)
+        .column("When", adDate, 8, adFldUnspecified)
+        .column("Blob", adLongVarBinary, 0, 68);
+    f.varint(3);
+    // Texts (one repeated), a whole number, a date, bytes; True and a double;
+    // the empty text beside Null, Empty, False.
+    f.byte(2).text("Gr\xC3\xBC\xC3\x9F" "e").byte(3).svarint(-70000).byte(7).svarint(QDate(2024, 2, 29).toJulianDay())
+        .varint(86399999).byte(8).text(QByteArray("\x00\x01", 2));
+    f.byte(2).text("Gr\xC3\xBC\xC3\x9F" "e").byte(4);
+    const double half = 0.5;
+    QByteArray bits(reinterpret_cast<const char*>(&half), 8);
+    for (const char b : bits)
+        f.byte(quint8(b));
+    f.byte(6).byte(0);
+    f.byte(2).text("").byte(0).byte(1).byte(5);
+    const QString file = dir.filePath("byhand.dat");
+    writeBytes(file, f.file());
+
+    RecordsetPtr rs = Recordset::create();
+    rs->open(file);
+    ASSERT_EQ(rs->recordCount(), 3);
+    EXPECT_EQ(rs->field(2).type(), adDate);
+    EXPECT_EQ(rs->valueAt(0, 0).toString(), QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e"));
+    EXPECT_EQ(rs->valueAt(0, 1).toLongLong(), -70000);
+    EXPECT_EQ(rs->valueAt(0, 2).toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC));
+    EXPECT_EQ(rs->valueAt(0, 3).qvariant().toByteArray(), QByteArray("\x00\x01", 2));
+    EXPECT_EQ(rs->valueAt(1, 0).toString(), rs->valueAt(0, 0).toString());
+    EXPECT_EQ(rs->valueAt(1, 1).toDouble(), 0.5);
+    EXPECT_EQ(rs->valueAt(1, 2).qvariant().typeId(), QMetaType::Bool);
+    EXPECT_TRUE(rs->valueAt(1, 3).isNull());
+    EXPECT_TRUE(rs->valueAt(2, 0).hasValue());
+    EXPECT_EQ(rs->valueAt(2, 0).toString(), "");
+    EXPECT_TRUE(rs->valueAt(2, 1).isNull());
+    EXPECT_TRUE(rs->valueAt(2, 2).isEmpty());
+    EXPECT_FALSE(rs->valueAt(2, 3).toBool());
+
+    // Saved again, the same bytes come out: the writer still writes version 1.
+    const QString again = dir.filePath("again.dat");
+    rs->save(again);
+    EXPECT_EQ(fileBytes(again), fileBytes(file));
+}
+
+TEST_F(PersistTest, CountsBeyondTheBytesAndRowsBeyondTheBudgetAreRefused)
+{
+    const auto header = [](quint64 columns) {
+        FileBytes f;
+        f.varint(columns);
+        return f;
+    };
+    QList<QPair<QString, QByteArray>> files;
+    files.append({"columns beyond the bytes", header(quint64(1) << 40).column("A", adInteger, 4, 68).varint(0).file()});
+    files.append({"columns beyond five bytes each", header(3).column("A", adInteger, 4, 68).varint(0).file()});
+    FileBytes manyRows = header(1).column("A", adInteger, 4, 68);
+    manyRows.varint(quint64(1) << 40).byte(0);
+    files.append({"rows beyond the bytes", manyRows.file()});
+    FileBytes oneMore = header(2).column("A", adInteger, 4, 68).column("B", adInteger, 4, 68);
+    oneMore.varint(3);
+    for (int i = 0; i < 5; ++i)
+        oneMore.byte(0);
+    files.append({"one row too many", oneMore.file()});
+    for (const auto& [name, content] : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = dir.filePath("claims.dat");
+        writeBytes(file, content);
+        RecordsetPtr rs = Recordset::create();
+        const core::RuntimeError e = errorOf([&] { rs->open(file); });
+        EXPECT_EQ(e.number(), err::ConnectionUnusable);
+        EXPECT_EQ(rs->state(), adStateClosed);
+    }
+
+    // Rows that would take more than the budget: refused before they are
+    // made, and read once the budget allows them.
+    FileBytes nulls = header(8);
+    for (int c = 0; c < 8; ++c)
+        nulls.column(QByteArray("C") + QByteArray::number(c), adVarWChar, 10, 68);
+    nulls.varint(20000);
+    for (int i = 0; i < 20000 * 8; ++i)
+        nulls.byte(0);
+    const QString file = dir.filePath("nulls.dat");
+    writeBytes(file, nulls.file());
+    EXPECT_GT(persist::memoryBudget(), qint64(64) << 20);
+    RecordsetPtr rs = Recordset::create();
+    // Rows of 1.4 MB from 160 KB of file; and a file larger than the budget itself.
+    for (const qint64 budget : {qint64(1) << 20, qint64(64) << 10}) {
+        SCOPED_TRACE(budget);
+        persist::setMemoryBudget(budget);
+        const core::RuntimeError e = errorOf([&] { rs->open(file); });
+        persist::setMemoryBudget(0);
+        EXPECT_EQ(e.number(), err::ConnectionUnusable);
+        EXPECT_TRUE(e.description().contains("MiB")) << e.description();
+        EXPECT_EQ(rs->state(), adStateClosed);
+    }
+    rs->open(file);
+    EXPECT_EQ(rs->recordCount(), 20000);
+    EXPECT_TRUE(rs->valueAt(19999, 7).isNull());
+}
 
 TEST_F(PersistTest, RoundTripKeepsColumnsRowsAndNull)
 {

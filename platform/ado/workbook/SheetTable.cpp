@@ -76,6 +76,43 @@ qsizetype characterCount(const std::string& s)
 
 } // namespace
 
+qint64 civilDay(qint64 year, unsigned month, unsigned day)
+{
+    return daysFromCivil(year, month, day);
+}
+
+std::string isoDateTime(qint64 day, qint64 seconds)
+{
+    qint64 carry = seconds / 86400;
+    if (seconds % 86400 < 0)
+        --carry;
+    day += carry;
+    seconds -= carry * 86400;
+    qint64 y;
+    unsigned m, d;
+    civilFromDays(day, y, m, d);
+    if (y < 0 || y > 9999)
+        return {};
+    // Written by hand: a sheet of dates formats one per cell.
+    std::string out(19, '0');
+    auto put = [&out](size_t at, unsigned value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[at + size_t(i)] = char('0' + value % 10);
+    };
+    put(0, unsigned(y), 4);
+    out[4] = '-';
+    put(5, m, 2);
+    out[7] = '-';
+    put(8, d, 2);
+    out[10] = ' ';
+    put(11, unsigned(seconds / 3600), 2);
+    out[13] = ':';
+    put(14, unsigned(seconds / 60 % 60), 2);
+    out[16] = ':';
+    put(17, unsigned(seconds % 60), 2);
+    return out;
+}
+
 std::string serialToIsoDate(double serial, bool system1904)
 {
     // Excel's own range: 0 up to the last second of 9999-12-31.
@@ -99,14 +136,33 @@ std::string serialToIsoDate(double serial, bool system1904)
     } else {
         base = daysFromCivil(1899, 12, 30);
     }
-    qint64 y;
-    unsigned m, d;
-    civilFromDays(base + days, y, m, d);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02lld:%02lld:%02lld", static_cast<long long>(y), m, d,
-                  static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
-                  static_cast<long long>(seconds % 60));
-    return buf;
+    return isoDateTime(base + days, seconds);
+}
+
+std::string durationToIsoDate(double days)
+{
+    if (!std::isfinite(days) || days < 0 || days >= 2958466.0)
+        return {};
+    return isoDateTime(daysFromCivil(1899, 12, 30), std::llround(days * 86400.0));
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
 }
 
 std::string numberText(double value)
@@ -180,10 +236,16 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
             return a.row != b.row ? a.row < b.row : a.column < b.column;
         });
     }
-    // A cell written twice keeps its last value.
-    if (!cells.empty()) {
-        size_t out = 0;
-        for (size_t i = 1; i < cells.size(); ++i) {
+    // A cell written twice keeps its last value. Most sheets have none, and
+    // their cells are not moved.
+    size_t firstTwice = 1;
+    while (firstTwice < cells.size()
+           && (cells[firstTwice].row != cells[firstTwice - 1].row
+               || cells[firstTwice].column != cells[firstTwice - 1].column))
+        ++firstTwice;
+    if (firstTwice < cells.size()) {
+        size_t out = firstTwice - 1;
+        for (size_t i = firstTwice; i < cells.size(); ++i) {
             if (cells[i].row == cells[out].row && cells[i].column == cells[out].column)
                 cells[out] = cells[i];
             else
@@ -193,6 +255,8 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
     }
 
     const std::string table = quotedIdentifier((sheet.name + QLatin1Char('$')).toStdString());
+    // Every table takes a page of SQLite's at least, however few its cells.
+    sheet.budget.charge(4096);
 
     // The table spans the used cells: the first row holding a value gives
     // the names, and the columns run from the leftmost used one to the
@@ -216,8 +280,12 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
     size_t firstData = 0;
     for (; firstData < cells.size() && cells[firstData].row == headerRow; ++firstData) {
         const Cell& c = cells[firstData];
-        if (inTable(c))
-            names[c.column - firstColumn] = QString::fromStdString(displayText(c));
+        if (inTable(c)) {
+            // SQLite ends an identifier at a NUL; the name loses it, the data keeps it.
+            std::string text = displayText(c);
+            std::erase(text, '\0');
+            names[c.column - firstColumn] = QString::fromStdString(text);
+        }
     }
     // Empty and repeated names become F<column number>, as the driver names them.
     QSet<QString> used;
@@ -234,8 +302,12 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
 
     std::vector<ColumnType> types(columnCount, ColumnType::None);
     std::vector<bool> mixed(columnCount, false);
-    std::vector<qsizetype> longest(columnCount, 0);
+    std::vector<bool> longText(columnCount, false);
     std::vector<bool> fitsInt32(columnCount, true);
+    // The table takes a row header of about a byte a column and its values;
+    // the budget must hold it before SQLite takes it.
+    const std::uint32_t lastRow = cells.back().row;
+    qint64 tableBytes = qint64(lastRow - headerRow + 1) * (columnCount + 16);
     for (size_t i = firstData; i < cells.size(); ++i) {
         const Cell& c = cells[i];
         if (!inTable(c) || c.kind == CellKind::Error)
@@ -244,12 +316,13 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
         ColumnType t = ColumnType::Text;
         switch (c.kind) {
         case CellKind::Number:
+            tableBytes += 8;
             t = isWhole(c.number) ? ColumnType::Integer : ColumnType::Double;
             if (t == ColumnType::Integer && (c.number < -2147483648.0 || c.number > 2147483647.0))
                 fitsInt32[col] = false;
             break;
-        case CellKind::Boolean: t = ColumnType::Boolean; break;
-        case CellKind::Date: t = ColumnType::Date; break;
+        case CellKind::Boolean: tableBytes += 8; t = ColumnType::Boolean; break;
+        case CellKind::Date: tableBytes += qint64(textOf(c).size()); t = ColumnType::Date; break;
         case CellKind::Text:
         case CellKind::Error: break;
         }
@@ -261,13 +334,19 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
             have = ColumnType::Double;
         else
             mixed[col] = true;
-        // Numbers, Booleans and dates never come near 255 characters as text.
-        if (c.kind == CellKind::Text)
-            longest[col] = std::max(longest[col], characterCount(textOf(c)));
+        // Numbers, Booleans and dates never come near 255 characters as
+        // text, nor does a text of 255 bytes or fewer.
+        if (c.kind == CellKind::Text) {
+            const std::string& text = textOf(c);
+            tableBytes += qint64(text.size());
+            if (text.size() > 255 && !longText[col])
+                longText[col] = characterCount(text) > 255;
+        }
     }
+    sheet.budget.charge(tableBytes);
     for (int i = 0; i < columnCount; ++i) {
         if (mixed[i] || types[i] == ColumnType::Text)
-            types[i] = longest[i] > 255 ? ColumnType::LongText : ColumnType::Text;
+            types[i] = longText[i] ? ColumnType::LongText : ColumnType::Text;
         else if (types[i] == ColumnType::Integer && !fitsInt32[i])
             types[i] = ColumnType::BigInteger;
     }
@@ -294,7 +373,6 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source)
     // Rows between the names and the last used row are rows of the table,
     // the empty ones all Null, as the sheet's used range holds them.
     size_t i = firstData;
-    const std::uint32_t lastRow = cells.back().row;
     for (std::uint32_t row = headerRow + 1; i < cells.size() && row <= lastRow; ++row) {
         sqlite3_clear_bindings(st);
         for (; i < cells.size() && cells[i].row == row; ++i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkbookLimits.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -24,15 +26,35 @@ struct Cell {
     bool sharedText = false;      // text indexes the workbook's shared strings
 };
 
+// What the sheet holds is charged to the load's budget as it arrives, and
+// given back when the sheet has become a table.
 struct Sheet {
+    explicit Sheet(WorkbookBudget& budget) : budget(budget) {}
+    ~Sheet() { budget.release(charged); }
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+
     QString name;
     std::vector<Cell> cells;
     std::vector<std::string> texts;                       // UTF-8; dates as ISO text
     const std::vector<std::string>* sharedTexts = nullptr;
     bool ordered = true;          // cells arrive by row, then column
+    WorkbookBudget& budget;
+    qint64 charged = 0;
 
+    void addCell(const Cell& cell)
+    {
+        if (!cells.empty()
+            && (cell.row < cells.back().row || (cell.row == cells.back().row && cell.column <= cells.back().column)))
+            ordered = false;
+        charged += budget.chargeGrowth(cells);
+        cells.push_back(cell);
+    }
     std::uint32_t addText(std::string text)
     {
+        const qint64 cost = WorkbookBudget::textCost(text.size());
+        budget.charge(cost);
+        charged += cost + budget.chargeGrowth(texts);
         texts.push_back(std::move(text));
         return std::uint32_t(texts.size() - 1);
     }
@@ -41,7 +63,8 @@ struct Sheet {
 // The driver reads at most this many columns of a sheet.
 constexpr int MaxSheetColumns = 255;
 
-// Creates the table "<sheet name>$" and fills it. Column types, as declared
+// Creates the table "<sheet name>$" and fills it, once the budget holds
+// room for it. Column types, as declared
 // for the SQLite engine: INTEGER (whole numbers; BIGINT past 32 bits),
 // DOUBLE, DATETIME (ISO text), BOOLEAN (-1 or 0), VARCHAR(255) for text and
 // for columns of mixed kinds, LONGTEXT for text longer than 255 characters. Throws core::RuntimeError
@@ -51,6 +74,21 @@ void writeSheetTable(sqlite3* db, Sheet& sheet, const QString& source);
 // "YYYY-MM-DD HH:MM:SS" for a serial date number, or "" when the number is
 // no date of either date system.
 std::string serialToIsoDate(double serial, bool system1904);
+
+// A duration of this many days (a fraction for the time) as the platform
+// keeps times: 1899-12-30 00:00:00 plus the duration, rounded to the
+// second; "" when negative or past 9999.
+std::string durationToIsoDate(double days);
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+qint64 civilDay(qint64 year, unsigned month, unsigned day);
+
+// The ISO text of a day (counted from 1970-01-01) plus any number of
+// seconds, which carry into the days; "" outside the years 0 to 9999.
+std::string isoDateTime(qint64 day, qint64 seconds);
+
+// Appends a character, by its code point, in UTF-8.
+void appendUtf8(std::string& out, std::uint32_t codePoint);
 
 // The shortest text that reads back as the same number ("42", "0.1").
 std::string numberText(double value);

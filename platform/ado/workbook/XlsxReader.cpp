@@ -1,9 +1,12 @@
+#include "NumberFormats.h"
 #include "SheetTable.h"
 #include "WorkbookFormats.h"
 #include "WorkbookLimits.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <zip.h>
@@ -30,7 +33,9 @@ constexpr std::uint32_t MaxColumns = 16384;
 
 class Package {
 public:
-    explicit Package(const QString& path) : m_shown(QDir::toNativeSeparators(path))
+    explicit Package(const QString& path)
+        : m_shown(QDir::toNativeSeparators(path))
+        , m_maxTotal(unpackedLimitFor(QFileInfo(path).size()))
     {
         int error = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
@@ -44,6 +49,24 @@ public:
             const QString why = QString::fromUtf8(zip_error_strerror(&ze));
             zip_error_fini(&ze);
             damaged(why);
+        }
+        // Two entries of one name (part names ignore letter case): which of
+        // them the package means cannot be told.
+        QSet<QString> names;
+        const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char* name = zip_get_name(m_zip, zip_uint64_t(i), 0);
+            if (!name)
+                continue;
+            const QString folded = QString::fromUtf8(name).toCaseFolded();
+            if (names.contains(folded)) {
+                const QString why = QStringLiteral("the part %1 is there twice").arg(QString::fromUtf8(name));
+                // No destructor runs for a constructor that throws.
+                zip_discard(m_zip);
+                m_zip = nullptr;
+                damaged(why);
+            }
+            names.insert(folded);
         }
     }
     ~Package()
@@ -60,10 +83,7 @@ public:
     {
         failWorkbook(QStringLiteral("The workbook file '%1' is damaged: %2").arg(m_shown, why));
     }
-    [[noreturn]] void tooLarge() const
-    {
-        failWorkbook(QStringLiteral("The workbook file '%1' is too large to be read.").arg(m_shown));
-    }
+    [[noreturn]] void tooLarge() const { failTooLarge(m_shown); }
 
     // Part names are compared without regard to letter case, as the package
     // format asks.
@@ -83,8 +103,7 @@ public:
         if (!f) {
             const int code = zip_error_code_zip(zip_get_error(m_zip));
             if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP)
-                failWorkbook(QStringLiteral("The workbook file '%1' is protected by a password and cannot be read.")
-                                 .arg(m_shown));
+                failProtected(m_shown);
             damaged(QStringLiteral("the part %1 cannot be read (%2)")
                         .arg(QString::fromStdString(name), QString::fromUtf8(zip_strerror(m_zip))));
         }
@@ -96,14 +115,61 @@ public:
     {
         partBytes += bytes;
         m_total += bytes;
-        return partBytes <= workbookLimits().maxPartBytes && m_total <= workbookLimits().maxTotalBytes;
+        return partBytes <= workbookLimits().maxPartBytes && m_total <= m_maxTotal;
     }
 
 private:
     zip_t* m_zip = nullptr;
     QString m_shown;
+    qint64 m_maxTotal;
     qint64 m_total = 0;
 };
+
+// The parser hands attribute values over with their references left as
+// written ("&#38;" for "&"): the character references and the five
+// predefined entities are resolved here. Declared entities never are.
+std::string_view resolveReferences(std::string_view value, std::string& scratch)
+{
+    if (value.find('&') == std::string_view::npos)
+        return value;
+    scratch.clear();
+    for (size_t i = 0; i < value.size(); ++i) {
+        const size_t semicolon = value[i] == '&' ? value.find(';', i) : std::string_view::npos;
+        if (semicolon == std::string_view::npos) {
+            scratch += value[i];
+            continue;
+        }
+        const std::string_view ref = value.substr(i + 1, semicolon - i - 1);
+        unsigned cp = 0;
+        bool known = true;
+        if (ref.size() > 1 && ref[0] == '#') {
+            const bool hex = ref[1] == 'x';
+            const std::string_view digits = ref.substr(hex ? 2 : 1);
+            const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
+            known = !digits.empty() && r.ec == std::errc() && r.ptr == digits.data() + digits.size() && cp <= 0x10FFFF
+                && !(cp >= 0xD800 && cp < 0xE000);
+        } else if (ref == "amp") {
+            cp = '&';
+        } else if (ref == "lt") {
+            cp = '<';
+        } else if (ref == "gt") {
+            cp = '>';
+        } else if (ref == "quot") {
+            cp = '"';
+        } else if (ref == "apos") {
+            cp = '\'';
+        } else {
+            known = false;
+        }
+        if (!known) {
+            scratch += value[i];
+            continue;
+        }
+        appendUtf8(scratch, cp);
+        i = semicolon;
+    }
+    return scratch;
+}
 
 struct XmlAttributes {
     const xmlChar** items;   // localname, prefix, URI, value, end: five per attribute
@@ -113,10 +179,11 @@ struct XmlAttributes {
     template<class F>
     void forEach(F f) const
     {
+        std::string scratch;
         for (int i = 0; i < count; ++i) {
             const xmlChar** a = items + 5 * i;
             f(std::string_view(reinterpret_cast<const char*>(a[0])),
-              std::string_view(reinterpret_cast<const char*>(a[3]), size_t(a[4] - a[3])),
+              resolveReferences(std::string_view(reinterpret_cast<const char*>(a[3]), size_t(a[4] - a[3])), scratch),
               std::string_view(a[2] ? reinterpret_cast<const char*>(a[2]) : ""));
         }
     }
@@ -341,60 +408,9 @@ std::string unescapeText(std::string s)
         } else if (v >= 0xD800 && v < 0xE000) {
             cp = 0xFFFD;
         }
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
+        appendUtf8(out, cp);
     }
     return out;
-}
-
-bool builtInDateFormat(int id)
-{
-    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
-}
-
-// A format shows a date or time when a day, month, year, hour or second
-// code stands outside quoted text, brackets ([Red], [$-409], [h]) and
-// escaped or fill characters.
-bool dateFormatCode(const std::string& code)
-{
-    for (size_t i = 0; i < code.size(); ++i) {
-        const char c = code[i];
-        if (c == '"') {
-            const size_t close = code.find('"', i + 1);
-            if (close == std::string::npos)
-                return false;
-            i = close;
-        } else if (c == '[') {
-            const size_t close = code.find(']', i + 1);
-            if (close == std::string::npos)
-                return false;
-            i = close;
-        } else if (c == '\\' || c == '_' || c == '*') {
-            ++i;
-        } else {
-            switch (c) {
-            case 'd': case 'D': case 'm': case 'M': case 'y': case 'Y':
-            case 'h': case 'H': case 's': case 'S':
-                return true;
-            default:
-                break;
-            }
-        }
-    }
-    return false;
 }
 
 bool parseUInt(std::string_view s, std::uint32_t& out)
@@ -403,13 +419,13 @@ bool parseUInt(std::string_view s, std::uint32_t& out)
     return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-// "B12" to column 1, row 11.
+// "B12" (or "b12") to column 1, row 11.
 bool parseCellReference(std::string_view r, std::uint32_t& row, std::uint32_t& column)
 {
     std::uint32_t col = 0;
     size_t p = 0;
-    for (; p < r.size() && r[p] >= 'A' && r[p] <= 'Z'; ++p) {
-        col = col * 26 + std::uint32_t(r[p] - 'A' + 1);
+    for (; p < r.size() && ((r[p] >= 'A' && r[p] <= 'Z') || (r[p] >= 'a' && r[p] <= 'z')); ++p) {
+        col = col * 26 + std::uint32_t((r[p] | 0x20) - 'a' + 1);
         if (col > MaxColumns)
             return false;
     }
@@ -437,25 +453,139 @@ bool parseNumber(const std::string& s, double& out)
     return b < e && r.ec == std::errc() && r.ptr == e;
 }
 
-// "2024-03-05T14:30:00" (the cell type for ISO dates) as ISO text.
-std::string isoCellDate(const std::string& s)
+// Reads digits (and, where allowed, a fraction) at p of s.
+bool readNumberAt(std::string_view s, size_t& p, double& value, bool fraction, int maxDigits = 18)
 {
-    int y, mo, d, h = 0, mi = 0, sec = 0;
-    int n = 0;
-    if (std::sscanf(s.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &n) != 3)
+    const size_t start = p;
+    while (p < s.size() && p - start < size_t(maxDigits) && s[p] >= '0' && s[p] <= '9')
+        ++p;
+    if (p == start)
+        return false;
+    if (fraction && p < s.size() && (s[p] == '.' || s[p] == ',')) {
+        ++p;
+        while (p < s.size() && s[p] >= '0' && s[p] <= '9')
+            ++p;
+    }
+    std::string text(s.substr(start, p - start));
+    std::replace(text.begin(), text.end(), ',', '.');
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return r.ec == std::errc();
+}
+
+// "HH:MM[:SS[.fff]]" as seconds, the fraction kept.
+bool readTimeAt(std::string_view s, size_t& p, double& seconds)
+{
+    double h = 0, mi = 0, sec = 0;
+    if (!readNumberAt(s, p, h, false, 2) || p >= s.size() || s[p] != ':')
+        return false;
+    ++p;
+    if (!readNumberAt(s, p, mi, false, 2) || mi > 59)
+        return false;
+    if (p < s.size() && s[p] == ':') {
+        ++p;
+        if (!readNumberAt(s, p, sec, true, 2) || sec >= 60)
+            return false;
+    }
+    seconds = h * 3600 + mi * 60 + sec;
+    return true;
+}
+
+// A time zone after a time is left as written: the platform's dates have none.
+bool zoneOrEnd(std::string_view s, size_t p)
+{
+    if (p == s.size())
+        return true;
+    if (s[p] == 'Z')
+        return p + 1 == s.size();
+    if (s[p] != '+' && s[p] != '-')
+        return false;
+    ++p;
+    double hm = 0;
+    return readNumberAt(s, p, hm, false, 2) && (p == s.size() || (s[p] == ':' && readNumberAt(s, ++p, hm, false, 2)))
+        && p == s.size();
+}
+
+// An ISO duration of days and time ("P1DT12H", "PT36H", "PT1.5S"); years
+// and months have no fixed length and are not read.
+bool readDuration(std::string_view s, double& seconds)
+{
+    if (s.size() < 3 || s[0] != 'P')
+        return false;
+    seconds = 0;
+    bool inTime = false, any = false;
+    for (size_t p = 1; p < s.size();) {
+        if (s[p] == 'T') {
+            if (inTime)
+                return false;
+            inTime = true;
+            ++p;
+            continue;
+        }
+        double n = 0;
+        if (!readNumberAt(s, p, n, true) || p >= s.size())
+            return false;
+        const char unit = s[p++];
+        if (!inTime && unit == 'W')
+            seconds += n * 7 * 86400;
+        else if (!inTime && unit == 'D')
+            seconds += n * 86400;
+        else if (inTime && unit == 'H')
+            seconds += n * 3600;
+        else if (inTime && unit == 'M')
+            seconds += n * 60;
+        else if (inTime && unit == 'S')
+            seconds += n;
+        else
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// A cell of the ISO date type as ISO text: a date with or without a time,
+// a time alone or a duration (as the time of day on 1899-12-30 plus the
+// days, as the platform keeps times), rounded to the second; "" when the
+// text is none of these.
+std::string isoCellDate(std::string_view s)
+{
+    const qint64 timeZero = civilDay(1899, 12, 30);
+    double seconds = 0;
+    if (readDuration(s, seconds))
+        return seconds < 2958466.0 * 86400 ? isoDateTime(timeZero, std::llround(seconds)) : std::string();
+    size_t p = 0;
+    if (s.size() > 1 && s[0] == 'T')
+        p = 1;
+    if (readTimeAt(s, p, seconds) && zoneOrEnd(s, p))
+        return isoDateTime(timeZero, std::llround(seconds));
+
+    p = 0;
+    double y = 0, mo = 0, d = 0;
+    if (!readNumberAt(s, p, y, false, 4) || p != 4 || p >= s.size() || s[p++] != '-'
+        || !readNumberAt(s, p, mo, false, 2) || p >= s.size() || s[p++] != '-' || !readNumberAt(s, p, d, false, 2))
         return {};
-    if (size_t(n) < s.size() && (s[size_t(n)] == 'T' || s[size_t(n)] == ' '))
-        std::sscanf(s.c_str() + n + 1, "%2d:%2d:%2d", &h, &mi, &sec);
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59)
+    if (mo < 1 || mo > 12 || d < 1 || d > 31)
         return {};
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, sec);
-    return buf;
+    const qint64 day = civilDay(qint64(y), unsigned(mo), unsigned(d));
+    // A day the month does not have (2023-02-30) is no date.
+    if (isoDateTime(day, 0).compare(0, 10, std::string(s.substr(0, 10))) != 0)
+        return {};
+    seconds = 0;
+    if (p < s.size()) {
+        if (s[p] != 'T' && s[p] != ' ')
+            return {};
+        ++p;
+        if (!readTimeAt(s, p, seconds) || seconds >= 86400 || !zoneOrEnd(s, p))
+            return {};
+    }
+    return isoDateTime(day, std::llround(seconds));
 }
 
 class XlsxReader {
 public:
-    XlsxReader(const QString& path, sqlite3* db) : m_package(path), m_db(db) {}
+    XlsxReader(const QString& path, sqlite3* db, WorkbookBudget& budget)
+        : m_package(path), m_db(db), m_budget(budget)
+    {
+    }
 
     void run()
     {
@@ -496,19 +626,27 @@ public:
         readSharedStrings();
         readStyles();
 
+        bool anyPart = false;
         for (const SheetRef& ref : sheets) {
+            if (ref.name.isEmpty())
+                m_package.damaged(QStringLiteral("a sheet has no name"));
+            // A sheet whose part is not there is passed over, as the
+            // spreadsheet itself does; the other sheets still are tables.
             const auto rel = rels.find(ref.rid);
-            if (ref.name.isEmpty() || rel == rels.end())
-                m_package.damaged(QStringLiteral("a sheet has no name or no part"));
+            if (ref.rid.empty() || rel == rels.end() || m_package.find(rel->second.target) < 0)
+                continue;
+            anyPart = true;
             // Chart sheets, dialog sheets and macro sheets hold no cells.
             if (!endsWith(rel->second.type, "/worksheet"))
                 continue;
-            Sheet sheet;
+            Sheet sheet(m_budget);
             sheet.name = ref.name;
             sheet.sharedTexts = &m_sharedStrings;
             readSheet(rel->second.target, sheet);
             writeSheetTable(m_db, sheet, ExcelSource);
         }
+        if (!anyPart)
+            m_package.damaged(QStringLiteral("no sheet of the workbook has a part"));
     }
 
 private:
@@ -589,7 +727,10 @@ private:
         };
         handler.end = [&](std::string_view element) {
             if (element == "si" && inItem) {
-                m_sharedStrings.push_back(unescapeText(std::move(current)));
+                std::string text = unescapeText(std::move(current));
+                m_budget.charge(WorkbookBudget::textCost(text.size()));
+                m_budget.chargeGrowth(m_sharedStrings);
+                m_sharedStrings.push_back(std::move(text));
                 current.clear();
                 inItem = false;
             } else if (element == "rPh") {
@@ -613,7 +754,7 @@ private:
         const zip_int64_t index = m_package.find(part);
         if (index < 0)
             return;
-        std::unordered_map<std::uint32_t, bool> customFormats;
+        std::unordered_map<std::uint32_t, NumberFormatKind> customFormats;
         std::vector<std::uint32_t> xfFormats;
         bool inCellXfs = false;
         XmlHandler handler;
@@ -629,7 +770,7 @@ private:
                         code = value;
                 });
                 if (haveId)
-                    customFormats[id] = dateFormatCode(code);
+                    customFormats[id] = formatCodeKind(code);
             } else if (element == "cellXfs") {
                 inCellXfs = true;
             } else if (inCellXfs && element == "xf") {
@@ -649,7 +790,7 @@ private:
         m_dateStyles.reserve(xfFormats.size());
         for (std::uint32_t id : xfFormats) {
             const auto custom = customFormats.find(id);
-            m_dateStyles.push_back(custom != customFormats.end() ? custom->second : builtInDateFormat(int(id)));
+            m_dateStyles.push_back(custom != customFormats.end() ? custom->second : builtInFormatKind(int(id)));
         }
     }
 
@@ -661,8 +802,6 @@ private:
 
         // Rows and cells without a reference follow the one before them.
         std::uint32_t row = 0, nextRow = 0, nextColumn = 0;
-        bool haveLast = false;
-        std::uint32_t lastRow = 0, lastColumn = 0;
 
         bool inCell = false, inValue = false, inInline = false, inInlineText = false;
         bool sawValue = false, sawInline = false;
@@ -681,8 +820,8 @@ private:
                     return;
                 if (!parseNumber(value, cell.number))
                     badCell("a number that cannot be read");
-                if (style < m_dateStyles.size() && m_dateStyles[style]) {
-                    std::string iso = serialToIsoDate(cell.number, m_date1904);
+                if (style < m_dateStyles.size() && m_dateStyles[style] != NumberFormatKind::Number) {
+                    std::string iso = formattedDateText(cell.number, m_dateStyles[style], m_date1904);
                     if (!iso.empty()) {
                         cell.kind = CellKind::Date;
                         cell.text = sheet.addText(std::move(iso));
@@ -732,12 +871,7 @@ private:
                 break;
             }
             }
-            if (haveLast && (cell.row < lastRow || (cell.row == lastRow && cell.column <= lastColumn)))
-                sheet.ordered = false;
-            haveLast = true;
-            lastRow = cell.row;
-            lastColumn = cell.column;
-            sheet.cells.push_back(cell);
+            sheet.addCell(cell);
         };
 
         XmlHandler handler;
@@ -836,18 +970,19 @@ private:
 
     Package m_package;
     sqlite3* m_db;
+    WorkbookBudget& m_budget;
     std::string m_sharedStringsPart;
     std::string m_stylesPart;
     std::vector<std::string> m_sharedStrings;
-    std::vector<bool> m_dateStyles;
+    std::vector<NumberFormatKind> m_dateStyles;
     bool m_date1904 = false;
 };
 
 } // namespace
 
-void loadXlsx(const QString& path, sqlite3* db)
+void loadXlsx(const QString& path, sqlite3* db, WorkbookBudget& budget)
 {
-    XlsxReader(path, db).run();
+    XlsxReader(path, db, budget).run();
 }
 
 } // namespace ado::workbook

@@ -3,6 +3,7 @@
 #include "platform/forms/ControlState.h"
 #include "platform/forms/OleColor.h"
 #include "platform/forms/TabControlState.h"
+#include "platform/forms/tests/DoubleClick.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -200,20 +201,6 @@ TEST(TabControlBinding, TheQtTabsFollowTheStateAndReportTheUsersPick)
     EXPECT_EQ(left, (QList<int>{4, 1, 3}));
 }
 
-// A double-click as the platform delivers it: press, release, the
-// double-click event in place of the second press, release. (QTest's own
-// double-click depends on the time of the clicks before it.)
-void doubleClick(QWidget* w, QPoint at)
-{
-    QTest::mousePress(w, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
-    const QPointF local(at);
-    const QPointF global(w->mapToGlobal(at));
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &dbl);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
 
 TEST(ListBinding, ClicksAndDoubleClicksOnTheWidgetReachTheStateOnce)
 {

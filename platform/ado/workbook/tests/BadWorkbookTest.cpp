@@ -49,6 +49,41 @@ std::string entityBomb()
           "</sheetData></worksheet>";
 }
 
+// A sheet of one text cell that points at a shared string.
+QByteArray sharedStringCell(quint32 index)
+{
+    QByteArray d = BiffRecords::cell(0, 0, 0);
+    BiffRecords::put32(d, index);
+    return BiffRecords().add(0x00FD, d).bytes;
+}
+
+// A package whose second entry bears the first one's name: libzip writes no
+// such archive, so the name is put in place afterwards, in the local header
+// and in the central directory alike.
+void writeZipWithTwinEntries(const QString& path)
+{
+    RawWorkbook wb = oneSheet("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>");
+    wb.extraParts["xl/worksheets/sheet1.xmZ"] = "<worksheet/>";
+    wb.write(path);
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QByteArray bytes = f.readAll();
+    f.close();
+    bytes.replace("xl/worksheets/sheet1.xmZ", "xl/worksheets/sheet1.xml");
+    writeFile(path, bytes);
+}
+
+// Shared strings, cells or a table far beyond what their package's bytes
+// would hold as a real workbook.
+std::string emptySharedStrings(int count)
+{
+    std::string sst;
+    sst.reserve(size_t(count) * 5);
+    for (int i = 0; i < count; ++i)
+        sst += "<si/>";
+    return sst;
+}
+
 struct BadCase {
     const char* name;
     std::function<void(const QString& path)> make;   // writes the file at path, or leaves it missing
@@ -93,13 +128,13 @@ const BadCase badCases[] = {
          wb.write(path);
      },
      "damaged: the workbook lists no sheets"},
-    {"MissingSheetPart",
+    {"NoSheetPartAtAll",
      [](const QString& path) {
          RawWorkbook wb = oneSheet("");
-         wb.skipParts = {"xl/worksheets/sheet2.xml"};
+         wb.skipParts = {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"};
          wb.write(path);
      },
-     "damaged: the part xl/worksheets/sheet2.xml is missing"},
+     "damaged: no sheet of the workbook has a part"},
     {"SharedStringOutOfRange",
      [](const QString& path) { oneSheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>").write(path); },
      "damaged: the sheet 'Bad' has a shared string that does not exist"},
@@ -133,6 +168,81 @@ const BadCase badCases[] = {
          writeFile(path, compoundFile({{QStringLiteral("Workbook"), noise}}));
      },
      "is damaged"},
+    {"EncryptedXls",
+     [](const QString& path) {
+         const QByteArray filePass = BiffRecords().add(0x002F, QByteArray(54, '\x01')).bytes;
+         writeFile(path, compoundFile({{QStringLiteral("Workbook"),
+                                        rawBiffStream(filePass, {{QStringLiteral("S"), 0, {}}})}}));
+     },
+     "is protected by a password"},
+    {"PlainBiff4File",
+     [](const QString& path) { writeFile(path, QByteArray("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00", 10) + "noise"); },
+     "in the BIFF4 format"},
+    {"Biff3StreamInCompoundFile",
+     [](const QString& path) {
+         writeFile(path, compoundFile({{QStringLiteral("Workbook"),
+                                        BiffRecords().add(0x0209, QByteArray(6, '\0')).bytes}}));
+     },
+     "in the BIFF3 format"},
+    {"XlsCellBeyondTheSharedStrings",
+     [](const QString& path) {
+         writeFile(path, compoundFile({{QStringLiteral("Workbook"),
+                                        rawBiffStream({}, {{QStringLiteral("S"), 0, sharedStringCell(3)}})}}));
+     },
+     "damaged: a cell refers to a shared string that does not exist"},
+    {"XlsSheetWhereNoneStarts",
+     [](const QString& path) {
+         QByteArray stream = rawBiffStream({}, {{QStringLiteral("S"), 0, {}}});
+         // The sheet's offset, in its BOUNDSHEET record, one byte on.
+         const qsizetype at = stream.indexOf(QByteArray("\x85\x00", 2)) + 4;
+         stream[at] = char(stream[at] + 1);
+         writeFile(path, compoundFile({{QStringLiteral("Workbook"), stream}}));
+     },
+     "damaged: a sheet does not start where the workbook says"},
+    {"XlsStreamCutShort",
+     [](const QString& path) {
+         QByteArray file = compoundFile({{QStringLiteral("Workbook"), rawBiffStream({}, {{QStringLiteral("S"), 0, {}}})}});
+         file.chop(1024);
+         writeFile(path, file);
+     },
+     "damaged: a s"},
+    {"TwoEntriesOfOneName", writeZipWithTwinEntries, "damaged: the part xl/worksheets/sheet1.xml is there twice"},
+    {"EmptySharedStringsBeyondTheBudget",
+     [](const QString& path) {
+         workbookLimits().maxTableBytes = 1 << 20;
+         RawWorkbook wb = oneSheet("");
+         wb.extraParts["xl/sharedStrings.xml"] = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+             + emptySharedStrings(100000) + "</sst>";
+         wb.write(path);
+     },
+     "is too large to be read"},
+    {"ErrorCellsBeyondTheBudget",
+     [](const QString& path) {
+         workbookLimits().maxTableBytes = 1 << 20;
+         std::string xml;
+         for (int r = 1; r <= 2000; ++r) {
+             xml += "<row r=\"" + std::to_string(r) + "\">";
+             for (int c = 0; c < 50; ++c)
+                 xml += "<c t=\"e\"><v>#N/A</v></c>";
+             xml += "</row>";
+         }
+         oneSheet(xml).write(path);
+     },
+     "is too large to be read"},
+    {"SparseTableBeyondTheBudget",
+     [](const QString& path) {
+         workbookLimits().maxTableBytes = 1 << 20;
+         oneSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"60000\"><c r=\"IU60000\"><v>1</v></c></row>")
+             .write(path);
+     },
+     "is too large to be read"},
+    {"UnpackedFarBeyondThePackage",
+     [](const QString& path) {
+         // A package of a few kilobytes may unpack to the small file's allowance.
+         workbookLimits().smallFileBytes = 1 << 20;
+         oneSheet(std::string(3 << 20, ' ')).write(path);
+     },
+     "is too large to be read"},
     {"SheetLargerThanTheLimit",
      [](const QString& path) {
          workbookLimits().maxPartBytes = 64 * 1024;

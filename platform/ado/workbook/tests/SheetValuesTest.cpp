@@ -250,3 +250,101 @@ TEST(RawSheets, skipSheetsThatHoldNoCells)
 }
 
 } // namespace
+
+namespace {
+
+void loadRaw(MemoryDb& db, const RawWorkbook& wb)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("raw.xlsx");
+    wb.write(path);
+    loadWorkbook(path, db.get());
+}
+
+// The workbook part written by hand, over the one RawWorkbook writes, for
+// sheet entries it would not write; its sheets' relationships are rId10,
+// rId11...
+std::string workbookPart(const std::string& sheets)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+           "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+        + sheets + "</sheets></workbook>";
+}
+
+TEST(RawSheets, resolveReferencesInSheetNames)
+{
+    RawWorkbook wb;
+    for (int i = 0; i < 3; ++i)
+        wb.sheets.push_back({QStringLiteral("S%1").arg(i), headerRow({"x"}), {}});
+    wb.extraParts["xl/workbook.xml"] = workbookPart(
+        "<sheet name=\"P&amp;L\" sheetId=\"1\" r:id=\"rId10\"/>"
+        "<sheet name=\"a&lt;b&gt; &quot;q&quot; &apos;s&apos;\" sheetId=\"2\" r:id=\"rId11\"/>"
+        "<sheet name=\"caf&#233; &#x65E5;&#26412; &#38;&amp;amp;\" sheetId=\"3\" r:id=\"rId12\"/>");
+    MemoryDb db;
+    loadRaw(db, wb);
+    EXPECT_EQ(db.tables(), QStringList({"P&L$", "a<b> \"q\" 's'$", QString::fromUtf8("café 日本 &&amp;$")}));
+    EXPECT_EQ(db.rows("SELECT COUNT(*) FROM [P&L$]"), QStringList({"0"}));
+}
+
+TEST(RawSheets, passOverSheetsWithoutAPart)
+{
+    RawWorkbook wb;
+    wb.sheets.push_back({QStringLiteral("Kept"), headerRow({"x"}), {}});
+    wb.sheets.push_back({QStringLiteral("Gone"), headerRow({"y"}), {}});
+    wb.skipParts = {"xl/worksheets/sheet2.xml"};
+    wb.extraParts["xl/workbook.xml"] = workbookPart("<sheet name=\"NoId\" sheetId=\"1\" r:id=\"\"/>"
+                                                    "<sheet name=\"Kept\" sheetId=\"2\" r:id=\"rId10\"/>"
+                                                    "<sheet name=\"Gone\" sheetId=\"3\" r:id=\"rId11\"/>"
+                                                    "<sheet name=\"Unrelated\" sheetId=\"4\" r:id=\"rId99\"/>");
+    MemoryDb db;
+    loadRaw(db, wb);
+    EXPECT_EQ(db.tables(), QStringList({"Kept$"}));
+}
+
+TEST(RawSheets, readCellsOfEveryReferenceAndDateKind)
+{
+    struct Case {
+        const char* cell;     // the <c> element under the name, in column A
+        const char* value;
+    };
+    const Case cases[] = {
+        {"<c r=\"a2\" t=\"d\"><v>13:14:15</v></c>", "1899-12-30 13:14:15"},
+        {"<c r=\"a2\" t=\"d\"><v>T06:00:00Z</v></c>", "1899-12-30 06:00:00"},
+        {"<c r=\"a2\" t=\"d\"><v>PT36H</v></c>", "1899-12-31 12:00:00"},
+        {"<c r=\"a2\" t=\"d\"><v>P1DT2H30M</v></c>", "1899-12-31 02:30:00"},
+        {"<c r=\"a2\" t=\"d\"><v>PT1.6S</v></c>", "1899-12-30 00:00:02"},
+        {"<c r=\"a2\" t=\"d\"><v>2024-02-29T13:14:15.6</v></c>", "2024-02-29 13:14:16"},
+        {"<c r=\"a2\" t=\"d\"><v>2023-12-31T23:59:59.7</v></c>", "2024-01-01 00:00:00"},
+        {"<c r=\"a2\" t=\"d\"><v>12:00:00.4</v></c>", "1899-12-30 12:00:00"},
+        {"<c r=\"a2\" t=\"d\"><v>2023-02-30</v></c>", "2023-02-30"},
+        {"<c r=\"a2\" t=\"d\"><v>P1Y</v></c>", "P1Y"},
+        {"<c r=\"a2\" s=\"1\"><v>1.5</v></c>", "1899-12-31 12:00:00"},   // [h]:mm
+        {"<c r=\"a2\" s=\"2\"><v>1.5</v></c>", "1900-01-01 12:00:00"},   // a date and time
+        {"<c r=\"a2\"><v>7</v></c>", "7"},
+    };
+    RawWorkbook wb;
+    wb.numFmts = "<numFmt numFmtId=\"164\" formatCode=\"[h]:mm\"/>";
+    wb.cellXfs = {164, 22};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        wb.sheets.push_back({QStringLiteral("S%1").arg(i), "<row r=\"1\"><c r=\"a1\" t=\"inlineStr\"><is><t>x</t></is></c>"
+                                                           "</row><row r=\"2\">" + std::string(cases[i].cell) + "</row>",
+                             {}});
+    MemoryDb db;
+    loadRaw(db, wb);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(db.rows(QStringLiteral("SELECT x FROM [S%1$]").arg(i)), QStringList({cases[i].value})) << cases[i].cell;
+}
+
+TEST(RawSheets, leaveNulOutOfColumnNamesOnly)
+{
+    RawWorkbook wb;
+    wb.sheets.push_back({QStringLiteral("S"), headerRow({"a_x0000_b"})
+                             + "<row r=\"2\"><c t=\"inlineStr\"><is><t>c_x0000_d</t></is></c></row>", {}});
+    MemoryDb db;
+    loadRaw(db, wb);
+    EXPECT_EQ(db.columns("S$"), QStringList({"ab VARCHAR(255)"}));
+    EXPECT_EQ(db.rows("SELECT length(CAST(ab AS BLOB)), hex(ab) FROM [S$]"), QStringList({"3|630064"}));
+}
+
+} // namespace

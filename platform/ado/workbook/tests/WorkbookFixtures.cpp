@@ -132,12 +132,15 @@ void RawWorkbook::write(const QString& path) const
     writeZip(path, parts);
 }
 
-QByteArray compoundFile(const std::vector<std::pair<QString, QByteArray>>& streams)
+QByteArray compoundFile(const std::vector<std::pair<QString, QByteArray>>& streams, int unusedEntriesFirst)
 {
     constexpr quint32 Free = 0xFFFFFFFF, End = 0xFFFFFFFE, FatSector = 0xFFFFFFFD;
     const int sectorSize = 512;
-    // Sector 0 holds the allocation table, sector 1 the directory, then the
+    const int entriesPerSector = sectorSize / 128;
+    // Sector 0 holds the allocation table, then the directory, then the
     // streams one after the other.
+    const int entries = 1 + unusedEntriesFirst + int(streams.size());
+    const quint32 directorySectors = quint32((entries + entriesPerSector - 1) / entriesPerSector);
     std::vector<QByteArray> data;
     for (const auto& s : streams) {
         QByteArray d = s.second;
@@ -147,9 +150,10 @@ QByteArray compoundFile(const std::vector<std::pair<QString, QByteArray>>& strea
     }
     std::vector<quint32> fat(sectorSize / 4, Free);
     fat[0] = FatSector;
-    fat[1] = End;
+    for (quint32 i = 0; i < directorySectors; ++i)
+        fat[1 + i] = i + 1 < directorySectors ? 2 + i : End;
     std::vector<quint32> starts;
-    quint32 next = 2;
+    quint32 next = 1 + directorySectors;
     for (const QByteArray& d : data) {
         const quint32 count = quint32((d.size() + sectorSize - 1) / sectorSize);
         starts.push_back(next);
@@ -157,7 +161,7 @@ QByteArray compoundFile(const std::vector<std::pair<QString, QByteArray>>& strea
             fat[next + i] = i + 1 < count ? next + i + 1 : End;
         next += count;
     }
-    Q_ASSERT(streams.size() <= 3 && next <= fat.size());
+    Q_ASSERT(next <= fat.size());
 
     QByteArray header(sectorSize, '\0');
     auto put16 = [](QByteArray& b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); };
@@ -181,13 +185,13 @@ QByteArray compoundFile(const std::vector<std::pair<QString, QByteArray>>& strea
     for (size_t i = 0; i < fat.size(); ++i)
         put32(fatSector, int(4 * i), fat[i]);
 
-    QByteArray directory(sectorSize, '\0');
+    QByteArray directory(int(directorySectors) * sectorSize, '\0');
     auto entry = [&](int index, const QString& name, int type, quint32 left, quint32 right, quint32 child,
                      quint32 start, quint32 size) {
         const int at = index * 128;
         for (int i = 0; i < name.size(); ++i)
             put16(directory, at + 2 * i, name.at(i).unicode());
-        put16(directory, at + 0x40, quint16(2 * (name.size() + 1)));
+        put16(directory, at + 0x40, name.isEmpty() ? 0 : quint16(2 * (name.size() + 1)));
         directory[at + 0x42] = char(type);
         directory[at + 0x43] = 1;   // black
         put32(directory, at + 0x44, left);
@@ -196,12 +200,16 @@ QByteArray compoundFile(const std::vector<std::pair<QString, QByteArray>>& strea
         put32(directory, at + 0x74, start);
         put32(directory, at + 0x78, size);
     };
-    entry(0, QStringLiteral("Root Entry"), 5, Free, Free, streams.empty() ? Free : 1, End, 0);
+    const quint32 firstStream = quint32(1 + unusedEntriesFirst);
+    entry(0, QStringLiteral("Root Entry"), 5, Free, Free, streams.empty() ? Free : firstStream, End, 0);
+    for (int i = 1; i < int(firstStream); ++i)
+        entry(i, QString(), 0, Free, Free, Free, 0, 0);
     for (size_t i = 0; i < streams.size(); ++i)
-        entry(int(i + 1), streams[i].first, 2, Free, i + 1 < streams.size() ? quint32(i + 2) : Free, Free,
-              starts[i], quint32(data[i].size()));
-    for (size_t i = streams.size() + 1; i < 4; ++i)
-        entry(int(i), QString(), 0, Free, Free, Free, 0, 0);
+        entry(int(firstStream + i), streams[i].first, 2, Free,
+              i + 1 < streams.size() ? quint32(firstStream + i + 1) : Free, Free, starts[i],
+              quint32(data[i].size()));
+    for (int i = entries; i < int(directorySectors) * entriesPerSector; ++i)
+        entry(i, QString(), 0, Free, Free, Free, 0, 0);
 
     QByteArray out = header + fatSector + directory;
     for (const QByteArray& d : data) {
@@ -212,82 +220,128 @@ QByteArray compoundFile(const std::vector<std::pair<QString, QByteArray>>& strea
     return out;
 }
 
-namespace {
+void BiffRecords::put16(QByteArray& b, quint16 v)
+{
+    b += char(v & 0xFF);
+    b += char(v >> 8);
+}
 
-class Records {
-public:
-    void add(quint16 type, const QByteArray& data)
-    {
-        put16(bytes, type);
-        put16(bytes, quint16(data.size()));
-        bytes += data;
-    }
-    static void put16(QByteArray& b, quint16 v)
-    {
-        b += char(v & 0xFF);
-        b += char(v >> 8);
-    }
-    static void put32(QByteArray& b, quint32 v)
-    {
-        put16(b, quint16(v & 0xFFFF));
-        put16(b, quint16(v >> 16));
-    }
-    QByteArray bytes;
-};
+void BiffRecords::put32(QByteArray& b, quint32 v)
+{
+    put16(b, quint16(v & 0xFFFF));
+    put16(b, quint16(v >> 16));
+}
 
-QByteArray bof(quint16 kind)
+QByteArray BiffRecords::number(double v)
+{
+    QByteArray num(8, '\0');
+    qToLittleEndian(v, num.data());
+    return num;
+}
+
+BiffRecords& BiffRecords::add(quint16 type, const QByteArray& data)
+{
+    put16(bytes, type);
+    put16(bytes, quint16(data.size()));
+    bytes += data;
+    return *this;
+}
+
+QByteArray BiffRecords::cell(int row, int column, int xf)
 {
     QByteArray d;
-    Records::put16(d, 0x0600);
-    Records::put16(d, kind);
-    Records::put16(d, 0x0DBB);
-    Records::put16(d, 0x07CC);
-    Records::put32(d, 0);
-    Records::put32(d, 0x00000006);
+    put16(d, quint16(row));
+    put16(d, quint16(column));
+    put16(d, quint16(xf));
     return d;
 }
 
-QByteArray utf16Chars(const QString& s)
+QByteArray BiffRecords::wideChars(const QString& s)
 {
     QByteArray d;
     for (QChar c : s)
-        Records::put16(d, c.unicode());
+        put16(d, c.unicode());
     return d;
 }
 
-} // namespace
+QByteArray rawBiffStream(const QByteArray& globals, const std::vector<RawBiffSheet>& sheets, quint16 version)
+{
+    auto bofRecord = [version](quint16 kind) {
+        QByteArray d;
+        BiffRecords::put16(d, version);
+        BiffRecords::put16(d, kind);
+        BiffRecords::put16(d, 0x0DBB);
+        BiffRecords::put16(d, 0x07CC);
+        if (version == 0x0600) {
+            BiffRecords::put32(d, 0);
+            BiffRecords::put32(d, 0x00000006);
+        }
+        return d;
+    };
+    auto front = [&](const std::vector<quint32>& offsets) {
+        BiffRecords r;
+        r.add(0x0809, bofRecord(0x0005));
+        r.bytes += globals;
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            QByteArray d;
+            BiffRecords::put32(d, offsets.empty() ? 0 : offsets[i]);
+            d += '\0';
+            d += char(sheets[i].type);
+            d += char(sheets[i].name.size());
+            if (version == 0x0600) {
+                d += '\1';
+                d += BiffRecords::wideChars(sheets[i].name);
+            } else {
+                d += sheets[i].name.toLatin1();
+            }
+            r.add(0x0085, d);
+        }
+        r.add(0x000A, {});
+        return r.bytes;
+    };
+    std::vector<QByteArray> bodies;
+    for (const RawBiffSheet& sheet : sheets) {
+        BiffRecords r;
+        r.add(0x0809, bofRecord(sheet.bofType));
+        r.bytes += sheet.records;
+        r.add(0x000A, {});
+        bodies.push_back(r.bytes);
+    }
+    std::vector<quint32> offsets;
+    quint32 at = quint32(front({}).size());
+    for (const QByteArray& b : bodies) {
+        offsets.push_back(at);
+        at += quint32(b.size());
+    }
+    QByteArray stream = front(offsets);
+    for (const QByteArray& b : bodies)
+        stream += b;
+    return stream;
+}
 
 QByteArray biffWorkbook(const std::vector<BiffSheet>& sheets, const QStringList& strings, bool date1904)
 {
-    // The sheets' streams first, so that their offsets are known when the
-    // globals name them.
-    std::vector<QByteArray> sheetStreams;
+    std::vector<RawBiffSheet> raw;
     for (const BiffSheet& sheet : sheets) {
-        Records r;
-        r.add(0x0809, bof(0x0010));
+        BiffRecords r;
         int rows = 0, columns = 0;
         for (const BiffCell& c : sheet.cells) {
             rows = std::max(rows, c.row + 1);
             columns = std::max(columns, c.column + 1);
         }
         QByteArray dim;
-        Records::put32(dim, 0);
-        Records::put32(dim, quint32(rows));
-        Records::put16(dim, 0);
-        Records::put16(dim, quint16(columns));
-        Records::put16(dim, 0);
+        BiffRecords::put32(dim, 0);
+        BiffRecords::put32(dim, quint32(rows));
+        BiffRecords::put16(dim, 0);
+        BiffRecords::put16(dim, quint16(columns));
+        BiffRecords::put16(dim, 0);
         r.add(0x0200, dim);
         for (const BiffCell& c : sheet.cells) {
-            QByteArray d;
-            Records::put16(d, quint16(c.row));
-            Records::put16(d, quint16(c.column));
-            Records::put16(d, quint16(c.style));
+            QByteArray d = BiffRecords::cell(c.row, c.column, c.style);
             if (c.kind == BiffCell::Number) {
-                QByteArray num(8, '\0');
-                qToLittleEndian(c.number, num.data());
-                r.add(0x0203, d + num);
+                r.add(0x0203, d + BiffRecords::number(c.number));
             } else if (c.kind == BiffCell::String) {
-                Records::put32(d, quint32(c.number));
+                BiffRecords::put32(d, quint32(c.number));
                 r.add(0x00FD, d);
             } else {
                 d += char(c.number != 0);
@@ -295,56 +349,31 @@ QByteArray biffWorkbook(const std::vector<BiffSheet>& sheets, const QStringList&
                 r.add(0x0205, d);
             }
         }
-        r.add(0x000A, {});
-        sheetStreams.push_back(r.bytes);
+        raw.push_back({sheet.name, 0, r.bytes});
     }
 
-    auto globals = [&](const std::vector<quint32>& offsets) {
-        Records r;
-        r.add(0x0809, bof(0x0005));
-        QByteArray codepage;
-        Records::put16(codepage, 0x04B0);
-        r.add(0x0042, codepage);
-        QByteArray mode;
-        Records::put16(mode, date1904 ? 1 : 0);
-        r.add(0x0022, mode);
-        for (quint16 format : {quint16(0), quint16(14)}) {
-            QByteArray xf(20, '\0');
-            xf[2] = char(format);
-            r.add(0x00E0, xf);
-        }
-        for (size_t i = 0; i < sheets.size(); ++i) {
-            QByteArray d;
-            Records::put32(d, offsets.empty() ? 0 : offsets[i]);
-            d += '\0';
-            d += '\0';
-            d += char(sheets[i].name.size());
-            d += '\1';
-            d += utf16Chars(sheets[i].name);
-            r.add(0x0085, d);
-        }
-        QByteArray sst;
-        Records::put32(sst, quint32(strings.size()));
-        Records::put32(sst, quint32(strings.size()));
-        for (const QString& s : strings) {
-            Records::put16(sst, quint16(s.size()));
-            sst += '\1';
-            sst += utf16Chars(s);
-        }
-        r.add(0x00FC, sst);
-        r.add(0x000A, {});
-        return r.bytes;
-    };
-    std::vector<quint32> offsets;
-    quint32 at = quint32(globals({}).size());
-    for (const QByteArray& s : sheetStreams) {
-        offsets.push_back(at);
-        at += quint32(s.size());
+    BiffRecords globals;
+    QByteArray codepage;
+    BiffRecords::put16(codepage, 0x04B0);
+    globals.add(0x0042, codepage);
+    QByteArray mode;
+    BiffRecords::put16(mode, date1904 ? 1 : 0);
+    globals.add(0x0022, mode);
+    for (quint16 format : {quint16(0), quint16(14)}) {
+        QByteArray xf(20, '\0');
+        xf[2] = char(format);
+        globals.add(0x00E0, xf);
     }
-    QByteArray stream = globals(offsets);
-    for (const QByteArray& s : sheetStreams)
-        stream += s;
-    return stream;
+    QByteArray sst;
+    BiffRecords::put32(sst, quint32(strings.size()));
+    BiffRecords::put32(sst, quint32(strings.size()));
+    for (const QString& s : strings) {
+        BiffRecords::put16(sst, quint16(s.size()));
+        sst += '\1';
+        sst += BiffRecords::wideChars(s);
+    }
+    globals.add(0x00FC, sst);
+    return rawBiffStream(globals.bytes, raw);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

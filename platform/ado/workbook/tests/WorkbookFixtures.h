@@ -75,8 +75,9 @@ struct RawWorkbook {
 void writeZip(const QString& path, const std::vector<std::pair<std::string, std::string>>& entries);
 
 // A compound file holding the given streams (each padded to at least 4096
-// bytes, so that no mini stream is needed).
-QByteArray compoundFile(const std::vector<std::pair<QString, QByteArray>>& streams);
+// bytes, so that no mini stream is needed), after as many unused directory
+// entries as asked for.
+QByteArray compoundFile(const std::vector<std::pair<QString, QByteArray>>& streams, int unusedEntriesFirst = 0);
 
 // The binary workbook stream of an older-format workbook: cells are numbers,
 // shared strings or Booleans; style 1 shows its number as a date.
@@ -92,6 +93,29 @@ struct BiffSheet {
     std::vector<BiffCell> cells;
 };
 QByteArray biffWorkbook(const std::vector<BiffSheet>& sheets, const QStringList& strings, bool date1904 = false);
+
+// BIFF records, written one after the other.
+struct BiffRecords {
+    QByteArray bytes;
+    BiffRecords& add(quint16 type, const QByteArray& data);
+    static void put16(QByteArray& b, quint16 v);
+    static void put32(QByteArray& b, quint32 v);
+    static QByteArray number(double v);
+    // The row, column and cell style that every cell record starts with.
+    static QByteArray cell(int row, int column, int xf);
+    static QByteArray wideChars(const QString& s);
+};
+
+// A workbook stream as the records give it: the globals' BOF, the given
+// global records, a BOUNDSHEET for each sheet, EOF; then each sheet's BOF
+// (of the given kind), its records and EOF. BIFF8, or BIFF5 for 0x0500.
+struct RawBiffSheet {
+    QString name;
+    quint8 type = 0;              // as BOUNDSHEET says: 0 worksheet, 1 macro, 2 chart, 6 module
+    QByteArray records;
+    quint16 bofType = 0x0010;     // as the sheet's BOF says
+};
+QByteArray rawBiffStream(const QByteArray& globals, const std::vector<RawBiffSheet>& sheets, quint16 version = 0x0600);
 
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray fileDigest(const QString& path);

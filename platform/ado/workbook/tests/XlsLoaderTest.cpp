@@ -31,11 +31,10 @@ TEST(XlsWorkbook, loadsItsSheetsAsTables)
     MemoryDb db;
     loadWorkbook(path, db.get());
     EXPECT_EQ(db.tables(), QStringList({"Data$", "It's]$", "Blank$"}));
-    EXPECT_EQ(db.columns("Data$"), QStringList({"Name VARCHAR(255)", "Qty DOUBLE", "When DATETIME", "Ok INTEGER"}));
-    // freexl gives a date as its format shows it, so a date format without
-    // a time drops the time; Booleans come as whole numbers.
+    EXPECT_EQ(db.columns("Data$"), QStringList({"Name VARCHAR(255)", "Qty DOUBLE", "When DATETIME", "Ok BOOLEAN"}));
+    // A date keeps its time whatever its format shows; Booleans are -1 and 0.
     EXPECT_EQ(db.rows("SELECT * FROM [Data$]"),
-              QStringList({"Ann|3|2023-03-15 00:00:00|1", "Bob|2.5|2023-03-16 00:00:00|<null>"}));
+              QStringList({"Ann|3|2023-03-15 12:00:00|-1", "Bob|2.5|2023-03-16 00:00:00|<null>"}));
     EXPECT_EQ(db.columns("It's]$"), QStringList({"Qty VARCHAR(255)", "F2 INTEGER"}));
     EXPECT_EQ(db.columns("Blank$"), QStringList({"F1 VARCHAR(255)"}));
 }

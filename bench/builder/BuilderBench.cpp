@@ -1,0 +1,141 @@
+// How quickly the builder window answers on large table lists, through its
+// real widgets on the offscreen platform: showing the window with 200 tables
+// to pick, one move click with 200 tables listed, and leaving the Select
+// Tables tab with 40 tables of 20 columns selected (the columns fetched from
+// an SQLite file, the field lists, the joins tab and the statement).
+#include "builder/frmKel.h"
+#include "control/KelGlobalDeclarations.h"
+#include "control/OpenDatabaseConnection.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+// A database of tables Table0.. with the given number of columns each.
+class Shop {
+public:
+    Shop(int tables, int columns)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("bench.db"));
+        QString script = QStringLiteral("BEGIN;");
+        for (int t = 0; t < tables; ++t) {
+            QStringList cols;
+            for (int c = 0; c < columns; ++c)
+                cols << QStringLiteral("Column%1 TEXT").arg(c);
+            script += QStringLiteral("CREATE TABLE Table%1 (%2);").arg(t).arg(cols.join(", "));
+        }
+        script += QStringLiteral("COMMIT;");
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        m_connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+        m_tables = tables;
+    }
+
+    // The shared module as the control leaves it before a showing.
+    void prepare() const
+    {
+        resetKel();
+        KelGlobalDeclarations& k = kel();
+        OpenDatabaseConnection(m_connection, 0, 0, QString(), QString());
+        k.sRunTimeControlCaption = QStringLiteral("Bench");
+        k.bAllowTableSelection = true;
+        k.bAllowJoinCreation = true;
+        k.bAllowFieldSelection = true;
+        k.bShowQueryResults = true;
+        k.colTables = std::make_unique<core::Collection>();
+        for (int t = 0; t < m_tables; ++t) {
+            const QString name = QStringLiteral("[Table%1]").arg(t);
+            k.colTables->add(name, name);
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_connection;
+    int m_tables = 0;
+};
+
+void closeWindow()
+{
+    kel().bSkipSavePrompt = true;
+    frmKel::unloadCurrent();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ShowWith200Tables(benchmark::State& state)
+{
+    Shop shop(200, 5);
+    for (auto _ : state) {
+        state.PauseTiming();
+        shop.prepare();
+        state.ResumeTiming();
+        frmKel* w = frmKel::instance();
+        w->Show(false);
+        w->repaint();   // the first screen painted
+        state.PauseTiming();
+        closeWindow();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ShowWith200Tables)->Unit(benchmark::kMillisecond);
+
+void MoveClickWith200Tables(benchmark::State& state)
+{
+    Shop shop(200, 5);
+    shop.prepare();
+    frmKel* w = frmKel::instance();
+    w->Show(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->lstPymTableSelection->setCurrentRow(100);
+        state.ResumeTiming();
+        w->cmdPymTableRight->click();
+        state.PauseTiming();
+        w->lstPymTableTo->setCurrentRow(0);
+        w->cmdPymTableLeft->click();
+        state.ResumeTiming();
+    }
+    closeWindow();
+}
+BENCHMARK(MoveClickWith200Tables)->Unit(benchmark::kMillisecond);
+
+void LeaveSelectTablesWith40TablesOf20Columns(benchmark::State& state)
+{
+    Shop shop(40, 20);
+    shop.prepare();
+    frmKel* w = frmKel::instance();
+    w->Show(false);
+    w->cmdPymTableRightAll->click();
+    for (auto _ : state) {
+        w->TabKel->setCurrentIndex(1);
+        state.PauseTiming();
+        w->TabKel->setCurrentIndex(0);
+        w->presenter().bTablesChanged = true;
+        state.ResumeTiming();
+    }
+    if (w->lstPymFieldFrom->count() != 800)
+        state.SkipWithError("the field list is not filled");
+    closeWindow();
+}
+BENCHMARK(LeaveSelectTablesWith40TablesOf20Columns)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
