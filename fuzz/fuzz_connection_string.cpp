@@ -14,7 +14,7 @@ using ado::ConnectionString;
 
 namespace {
 
-// By value: a range-for over pairs() of a temporary would outlive it.
+// By value: the pairs() of a temporary die with it, before a range-for runs.
 QList<ConnectionString::Pair> pairsOf(const QString& text)
 {
     return ConnectionString(text).pairs();
