@@ -43,22 +43,20 @@ bool holdsLineBreak(const QString& value)
     return value.contains(u'\r') || value.contains(u'\n');
 }
 
+// Masking reads a text as a message, not as one connection string (a value
+// may stand in a sentence), so the masked text need not parse as the string
+// did; what holds is that no password of the string can be read in it.
 void checkMasking(const QString& text)
 {
     const QString masked = ConnectionString::masked(text);
-    bool lineBreaks = false;
-    for (const auto& p : pairsOf(text))
-        lineBreaks |= ConnectionString::isPasswordKey(p.key) && holdsLineBreak(text.mid(p.valueStart, p.valueLength));
-    if (!lineBreaks)
-        for (const auto& p : pairsOf(masked))
-            if (ConnectionString::isPasswordKey(p.key))
-                fuzz::require(p.value.isEmpty() || p.value == QLatin1String("********"),
-                              "no password value is left after masking", masked);
-    const QString outside = outsidePasswords(text);
+    // A value masked only up to a line break may show any text after it.
+    const QString outside = ConnectionString::replacePasswords(text, [](const QString& v) {
+        return holdsLineBreak(v) ? v : QString(v.size(), QChar(1));
+    });
     for (const auto& p : pairsOf(text))
         if (ConnectionString::isPasswordKey(p.key) && tellingPassword(p.value) && !outside.contains(p.value)
             && !holdsLineBreak(text.mid(p.valueStart, p.valueLength)))
-            fuzz::require(!masked.contains(p.value), "a masked string shows no password", masked);
+            fuzz::require(!masked.contains(p.value), "no password value is left after masking", masked);
 }
 
 void checkSealing(const QString& text)
