@@ -91,6 +91,14 @@ public:
     // The results reset of the tab flow.
     void ResetQueryResults();
 
+    // ---- Running the query and the results tab ----
+    void cmdRunQuery_Click();
+    void dgrQueryResults_HeaderClick(qint16 ColIndex);
+    void cmdAsc_Click();
+    void cmdDesc_Click();
+    void cmdResAddSplit_Click();
+    void cmdResDeleteSplit_Click();
+
     // ---- Table and field selection ----
     void cmdPymTableRight_Click();
     void cmdPymTableRightAll_Click();
@@ -170,6 +178,8 @@ public:
 
 private:
     void wireHandlers();
+    void wireResultsHandlers();
+    void SortQueryResults(bool descending);
     void loadStep(int step);
     void ApplyLabelLooks();
     void CaptionControlsByTag(int first, int last);

@@ -21,7 +21,9 @@ for option in "$@"; do
   case "$option" in
     # LibreOffice Calc reads the workbooks of the export back in the tests; it,
     # xlwt and Gnumeric's converter also make the .xls files the tests read.
-    --tests) packages+=(libreoffice-calc-nogui python3-xlwt gnumeric) ;;
+    # The ODBC tests start a PostgreSQL server of their own and reach it
+    # through psqlodbc.
+    --tests) packages+=(libreoffice-calc-nogui python3-xlwt gnumeric postgresql odbc-postgresql) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   esac
 done
