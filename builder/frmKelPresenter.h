@@ -26,6 +26,7 @@
 #include "builder/frmKelState.h"
 #include "builder/frmKelView.h"
 #include "platform/forms/BusyPointer.h"
+#include "platform/spreadsheet/Workbook.h"
 #include "querymodel/BuilderWindow.h"
 
 #include <QString>
@@ -99,6 +100,14 @@ public:
     void cmdResAddSplit_Click();
     void cmdResDeleteSplit_Click();
 
+    // ---- Database views and the spreadsheet export ----
+    void cmdCreateView_Click();
+    QString AlterExistingView(const QString& name);
+    bool ViewNameExists(const QString& quotedName) const;
+    void cmdExcel_Click();
+    void ExportQueryToExcel();
+    void ExportQueryToExcel97(const QString& choice);
+
     // ---- Table and field selection ----
     void cmdPymTableRight_Click();
     void cmdPymTableRightAll_Click();
@@ -133,6 +142,7 @@ public:
     bool bTablesChanged = false;
     std::unique_ptr<core::Collection> colRemoveTables;   // keyed by the table text
     std::unique_ptr<core::Collection> colCreatedViews;
+    QString sQuotedViewName;
     qint32 lSortColumn = 0;
     std::unique_ptr<clsFieldRetrieval> oFieldRetrieval;
 
@@ -180,6 +190,9 @@ private:
     void wireHandlers();
     void wireResultsHandlers();
     void SortQueryResults(bool descending);
+    void wireViewAndExportHandlers();
+    void AddCreatedView();
+    void RunExport(spreadsheet::ExportLayout layout, const QString& writingStatus);
     void loadStep(int step);
     void ApplyLabelLooks();
     void CaptionControlsByTag(int first, int last);
