@@ -702,6 +702,10 @@ void Rewriter::applyTops()
 {
     std::sort(m_tops.begin(), m_tops.end(),
               [](const TopScope& a, const TopScope& b) { return a.last < b.last; });
+    // A limit repeats its query's text, and an outer one the inner limits
+    // with it: nested TOPs would double the statement at every level.
+    constexpr qsizetype kMaxAdded = qsizetype(1) << 22;
+    qsizetype added = 0;
     for (const TopScope& t : m_tops) {
         QString limit;
         if (t.orderBy >= 0 && t.from >= 0 && t.from < t.orderBy && !t.distinct && t.orderBy + 2 <= t.last) {
@@ -728,6 +732,9 @@ void Rewriter::applyTops()
         } else {
             limit = QStringLiteral(" LIMIT %1").arg(t.count);
         }
+        added += limit.size();
+        if (added > kMaxAdded)
+            reject(QStringLiteral("The query is too complex: its nested TOP clauses cannot be adapted."));
         edit(t.last).after += limit;
         if (t.compound) {
             edit(t.select).before.prepend(QStringLiteral("SELECT * FROM ("));

@@ -123,6 +123,25 @@ TEST(JetSqlRewrite, RefusesWhatItCannotRun)
     }
 }
 
+TEST(JetSqlRewrite, RefusesNestedTopsThatWouldGrowWithoutBound)
+{
+    // Every level's limit repeats the query below it: 2^40 times the text.
+    QString sql = QStringLiteral("SELECT [a] FROM [t]");
+    for (int level = 0; level < 40; ++level)
+        sql = QStringLiteral("SELECT TOP 1 [a] FROM (%1) ORDER BY [a]").arg(sql);
+    try {
+        (void)toSqlite(sql);
+        ADD_FAILURE() << "adapted";
+    } catch (const core::RuntimeError& e) {
+        EXPECT_EQ(e.number(), ado::err::StatementRejected);
+    }
+    // A few levels, as a user may write them, still adapt.
+    QString few = QStringLiteral("SELECT [a] FROM [t]");
+    for (int level = 0; level < 3; ++level)
+        few = QStringLiteral("SELECT TOP 1 [a] FROM (%1) ORDER BY [a]").arg(few);
+    EXPECT_TRUE(toSqlite(few).contains(QLatin1String("jet_rank")));
+}
+
 TEST(JetSqlRewrite, LeavesTheCallersTextAlone)
 {
     const QString sql = QStringLiteral("SELECT TOP 5 [a] & 'x' FROM [t] WHERE [d] = #1/1/2001#");
