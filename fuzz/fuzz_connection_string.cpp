@@ -65,7 +65,10 @@ void checkSealing(const QString& text)
     fuzz::require(!sealed.failure.has_value(), "every password can be sealed", text);
     const QString outside = outsidePasswords(text);
     for (const auto& p : pairsOf(text))
-        if (ConnectionString::isPasswordKey(p.key) && tellingPassword(p.value, 12) && !outside.contains(p.value))
+        // A sealed value starts with its marker, which a text beside it may
+        // continue: "...;PWD=" and "sealed:1:" make "PWD=sealed:1:".
+        if (ConnectionString::isPasswordKey(p.key) && tellingPassword(p.value, 12) && !outside.contains(p.value)
+            && !p.value.contains(QLatin1String("sealed:")))
             fuzz::require(!sealed.text.contains(p.value), "a sealed string never holds the clear password",
                           sealed.text);
     for (const auto& p : pairsOf(sealed.text))
