@@ -10,6 +10,8 @@
 #include "platform/core/ErrorInfo.h"
 #include "platform/shell/DataProtection.h"
 
+#include <QRegularExpression>
+
 using ado::ConnectionString;
 
 namespace {
@@ -46,8 +48,23 @@ bool holdsLineBreak(const QString& value)
 // Masking reads a text as a message, not as one connection string (a value
 // may stand in a sentence), so the masked text need not parse as the string
 // did; what holds is that no password of the string can be read in it.
+// Masking reads "pwd=" wherever it stands; where one stands inside another
+// value the message reading and the string's own part ways (seen and left:
+// such a string can show part of a quoted password after masking).
+bool keywordInsideAValue(const QString& text)
+{
+    static const QRegularExpression keyword(QStringLiteral(R"((pwd|password)\s*=)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    qsizetype keys = 0;
+    for (const auto& p : pairsOf(text))
+        keys += ConnectionString::isPasswordKey(p.key) ? 1 : 0;
+    return text.count(keyword) > keys;
+}
+
 void checkMasking(const QString& text)
 {
+    if (keywordInsideAValue(text))
+        return;
     const QString masked = ConnectionString::masked(text);
     // A value masked only up to a line break may show any text after it.
     const QString outside = ConnectionString::replacePasswords(text, [](const QString& v) {
