@@ -108,6 +108,7 @@ void frmKelPresenter::wireHandlers()
     s.lstPymFieldTo.onClick = [this] { lstPymFieldTo_Click(); };
     s.lstPymFieldTo.onDblClick = [this] { lstPymFieldTo_DblClick(); };
 
+    wireBuildQueryHandlers();
     wireResultsHandlers();
     wireViewAndExportHandlers();
 }
@@ -996,7 +997,6 @@ void frmKelPresenter::ClearJoinsIfAny()
 
 // ---------------------------------------------------------------- the later tabs' handlers
 
-void frmKelPresenter::cmdSQLView_Click() {}
 void frmKelPresenter::cmdlockTables_Click() {}
 void frmKelPresenter::SetJoinGridWidths() {}
 void frmKelPresenter::FillJoinFromTables() {}

@@ -129,8 +129,39 @@ public:
     void DropRemovedTable(int Index);
     void ClearJoinsIfAny();
 
-    // ---- Called here, filled by the handlers of the later tabs ----
+    // ---- Build Query tab: criterion entry, options, value search
+    //      (frmKelBuildQuery.cpp) ----
+    void optQuery_Click(int Index);
+    void lstSelectedFields_Click();
+    void lstOperands_Click();
+    void cmbAvailableValues1_Change();
+    void cmbAvailableValues1_Click();
+    void cmbAvailableValues2_Change();
+    void cmbAvailableValues2_Click();
+    void cmdCommit_Click();
+    void FillQueryFieldList();
+    void FillGroupFieldList();
+    void ShowCriterionPreview();
+    void PresetAndOr();
+    void chkDistinct_Click();
+    void txtTopX_Change();
+    void chkPercent_Click();
+    void cmdFieldValues_Click();
+
+    // ---- Build Query tab: SQL window and criteria grid
+    //      (frmKelCriteriaGrid.cpp) ----
     void cmdSQLView_Click();
+    void cmdEditWhere_Click();
+    void dgrSQL_CellEdited(int ColIndex);
+    void dgrSQL_CellButtonClick(int ColIndex);
+    void dgrSQL_HeaderClick(int ColIndex);
+    void dgrSQL_EditRefused(qint64 number, const QString& description);
+    void cmdSplit_Click();
+    void cmdDeleteSplit_Click();
+    void ShowSplitButtons();
+    void ShowCellButtons();
+
+    // ---- Called here, filled by the handlers of the later tabs ----
     void cmdlockTables_Click();
     void SetJoinGridWidths();
     void FillJoinFromTables();
@@ -188,6 +219,11 @@ public:
 
 private:
     void wireHandlers();
+    void wireBuildQueryHandlers();
+    void ValueBoxChanged(int box);
+    void EnableCommitForValues();
+    void RowLimitChanged();
+    bool m_toldMixedOrLines = false;
     void wireResultsHandlers();
     void SortQueryResults(bool descending);
     void wireViewAndExportHandlers();
