@@ -107,6 +107,8 @@ void frmKelPresenter::wireHandlers()
     s.lstPymFieldFrom.onDblClick = [this] { lstPymFieldFrom_DblClick(); };
     s.lstPymFieldTo.onClick = [this] { lstPymFieldTo_Click(); };
     s.lstPymFieldTo.onDblClick = [this] { lstPymFieldTo_DblClick(); };
+
+    wireSavedQueryHandlers();
 }
 
 std::unique_ptr<querymodel::FieldTypeProbe> frmKelPresenter::newFieldTypeProbe()

@@ -77,6 +77,18 @@ public:
     std::function<void(frmKelPresenter&)> loadSavedQuery;
     void LoadSavedQuery();
 
+    // ---- Saved queries ----
+    // The save (the default saveQuery): the Save dialog, then the files.
+    bool SaveQueryFiles();
+    void SaveFile();
+    // The open at load (the default loadSavedQuery) and its Open dialog.
+    void OpenSavedQuery();
+    void OpenFile();
+    void cmdDeleteQuery_Click();
+    void DeleteQuery();
+    CommonDialog cdlgOpenSaveOrv;
+    ado::RecordsetPtr rsQueryValues;
+
     // ---- Tab flow, field retrieval and enabling ----
     void TabKel_Click(int& PreviousTab);
     void RetrieveQueryFields();
@@ -170,6 +182,8 @@ public:
 
 private:
     void wireHandlers();
+    void wireSavedQueryHandlers();
+    void OpenFailed();
     void loadStep(int step);
     void ApplyLabelLooks();
     void CaptionControlsByTag(int first, int last);
