@@ -10,7 +10,16 @@
 #include "querymodel/QueryModel.h"
 #include "savedqueries/SavedQueryFiles.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -660,6 +669,85 @@ TEST_F(SavedQuery, DeletingTellsTheHostFirstThenRemovesEveryFileOfTheQuery)
     EXPECT_EQ(boxes.boxes[1].buttons, core::vbCritical | core::vbOKOnly);
     EXPECT_EQ(boxes.boxes[1].title, "Shop");
     EXPECT_EQ(filesIn(queryDir()), QStringList{});
+}
+
+} // namespace
+
+namespace {
+
+// The Qt file dialog itself, driven by typing a name as a person does.
+class QtFileDialog : public ::testing::Test {
+protected:
+    // Types a file name into the next file dialog, in the test's folder, and
+    // accepts it; then, if the
+    // dialog is still open (it refused the name), cancels it.
+    void typeIntoNextDialog(const QString& name)
+    {
+        QTimer::singleShot(0, [this, name] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            title = d->windowTitle();
+            filters = d->nameFilters();
+            suffix = d->defaultSuffix();
+            mode = d->fileMode();
+            asksOverwrite = !d->testOption(QFileDialog::DontConfirmOverwrite);
+            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            d->setDirectory(dir.path());
+            QTest::keyClicks(edit, name);
+            QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+            // A refused name leaves the dialog open, after a warning box.
+            QTimer::singleShot(200, [d = QPointer<QFileDialog>(d), this] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->reject();
+                if (d && d->isVisible()) {
+                    refused = true;
+                    d->reject();
+                }
+            });
+        });
+    }
+    std::optional<QString> show(FileDialogRequest::Kind kind, int flags)
+    {
+        const FileDialogRequest request{kind, QStringLiteral("Title"), QString(), QStringLiteral("orv(*.orv)|*.orv"),
+                                        flags, true, QStringLiteral("orv")};
+        return uiServices().showFileDialog(request, &owner);
+    }
+
+    QTemporaryDir dir;
+    QWidget owner;
+    QString title, suffix;
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    bool asksOverwrite = false;
+    bool refused = false;
+};
+
+TEST_F(QtFileDialog, SaveOpenAndDeleteAskAsTheWindowTellsThem)
+{
+    // Save: a typed name gets ".orv"; the overwrite question is on.
+    typeIntoNextDialog(QStringLiteral("Typed"));
+    EXPECT_EQ(show(FileDialogRequest::Save, 2), dir.filePath("Typed.orv"));
+    EXPECT_EQ(title, "Title");
+    EXPECT_EQ(filters, QStringList{"orv(*.orv)"});
+    EXPECT_EQ(suffix, "orv");
+    EXPECT_TRUE(asksOverwrite);
+
+    // Open without flags takes the name of a file that is not there (the
+    // reader then says so).
+    typeIntoNextDialog(QStringLiteral("Missing.orv"));
+    EXPECT_EQ(show(FileDialogRequest::Open, 0), dir.filePath("Missing.orv"));
+    EXPECT_EQ(mode, QFileDialog::AnyFile);
+
+    // Delete's 4096: only an existing file; a missing one keeps the dialog,
+    // which is then cancelled.
+    typeIntoNextDialog(QStringLiteral("Missing.orv"));
+    EXPECT_EQ(show(FileDialogRequest::Open, 4096), std::nullopt);
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+    EXPECT_TRUE(refused);
+
+    // Headless, without a window to stand over, the dialog answers Cancel.
+    EXPECT_EQ(uiServices().showFileDialog(FileDialogRequest{}, nullptr), std::nullopt);
 }
 
 } // namespace
