@@ -1,7 +1,7 @@
 // How long a large query takes to save and to open again: 40 tables of 50
-// columns (2,000 query fields and an alias, so 2,001 criteria columns), ten
-// OR lines, a 40-table join chain, a group, two orders, a calculated field
-// and 100 output fields. The open is timed from its start to the rebuilt
+// columns (2,000 query fields, an alias and a calculated field: 2,002
+// criteria columns), ten OR lines, a 40-table join chain, a group, two
+// orders and 100 output fields. The open is timed from its start to the rebuilt
 // statement, the reconnect to an SQLite file included.
 #include "builder/frmKelPresenter.h"
 #include "builder/UiServices.h"
@@ -141,12 +141,15 @@ BENCHMARK(BM_SaveLargeQuery)->Unit(benchmark::kMillisecond);
 void BM_OpenLargeQuery(benchmark::State& state)
 {
     LargeQuery q;
+    int criteriaColumns = 0;
     {
         auto p = q.compose();
         SaveAs answer(q.path);
         p->cmdSaveQuery_Click();
+        criteriaColumns = kel().rsWhere->fields().count();
     }
     qint64 statementChars = 0;
+    bool failed = false;
     for (auto _ : state) {
         state.PauseTiming();
         resetKel();
@@ -159,11 +162,14 @@ void BM_OpenLargeQuery(benchmark::State& state)
         querymodel::RebuildSQL(*p);
         statementChars = p->state().txtSQL.text().size();
         state.PauseTiming();
-        if (p->sQueryPath.isEmpty() || kel().rsWhere->fields().count() != kTables * kColumnsPerTable + 1)
-            state.SkipWithError("the open failed");
+        if (p->sQueryPath.isEmpty() || kel().rsWhere->fields().count() != criteriaColumns
+            || kel().activeConnection().state() != ado::adStateOpen)
+            failed = true;
         p.reset();
         state.ResumeTiming();
     }
+    if (failed)
+        state.SkipWithError("the open failed");
     state.counters["statement_chars"] = double(statementChars);
     resetKel();
 }
