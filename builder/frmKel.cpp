@@ -1,7 +1,11 @@
 #include "builder/frmKel.h"
 
+#include "builder/GridSlotBinding.h"
+#include "builder/SortPictures.h"
+
 #include "platform/core/ErrorInfo.h"
 #include "platform/forms/ControlBinding.h"
+#include "platform/forms/DataGrid.h"
 #include "platform/forms/LoadedForms.h"
 #include "platform/forms/RichTextBox.h"
 #include "platform/forms/Twips.h"
@@ -95,10 +99,10 @@ QIcon picture(const QWidget* w, const QString& name)
         {QStringLiteral("view"), QStyle::SP_FileDialogListView},
         {QStringLiteral("search"), QStyle::SP_FileDialogContentsView},
         {QStringLiteral("commit"), QStyle::SP_DialogApplyButton},
-        {QStringLiteral("ascending"), QStyle::SP_ArrowUp},
-        {QStringLiteral("descending"), QStyle::SP_ArrowDown},
         {QStringLiteral("spreadsheet"), QStyle::SP_DialogSaveButton},
     };
+    if (name == QLatin1String("ascending") || name == QLatin1String("descending"))
+        return sortPicture(name == QLatin1String("descending"));
     const auto it = pictures.constFind(name);
     return it == pictures.cend() ? QIcon() : w->style()->standardIcon(*it);
 }
@@ -497,6 +501,8 @@ void frmKel::bindWindow()
             setWindowIcon(st.form.icon() && !st.form.icon()->isEmpty()
                               ? QIcon(QPixmap::fromImage(st.form.icon()->image()))
                               : QIcon());
+        else if (change.kind == StateChange::Value)
+            applyWindowState();
     });
     stbOrv->showMessage(s.stbOrv.text());
     s.stbOrv.setObserver([this](const StateChange& change) {
@@ -628,7 +634,8 @@ void frmKel::bindWindow()
 
     // Query Results
     bindLabel(lblQueryResults, s.lblQueryResults);
-    bindControl(dgrQueryResults, s.dgrQueryResults);
+    dgrQueryResultsGrid = bindGridSlot(dgrQueryResults, s.dgrQueryResults);
+    dgrQueryResultsGrid->setReadOnly(true);
     bindRich(txtSQLErrors, s.txtSQLErrors);
     bindFrame(fraQueryResults, s.fraQueryResults);
     bindButton(cmdAsc, s.cmdAsc, pictures);
@@ -734,8 +741,30 @@ void frmKel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // A restore from the minimised state counts as a resize.
-    if (event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized))
-        resized();
+    if (event->type() == QEvent::WindowStateChange) {
+        // The state follows the end user's minimising and restoring.
+        state().form.setWindowState(isMinimized() ? 1 : isMaximized() ? 2 : 0);
+        if (!(windowState() & Qt::WindowMinimized))
+            resized();
+    }
+}
+
+void frmKel::applyWindowState()
+{
+    switch (state().form.windowState()) {
+    case 1:
+        if (!isMinimized())
+            showMinimized();
+        break;
+    case 2:
+        if (!isMaximized())
+            showMaximized();
+        break;
+    default:
+        if (isMinimized() || isMaximized())
+            showNormal();
+        break;
+    }
 }
 
 void frmKel::placeCentred(QWidget* centreOn)

@@ -19,6 +19,7 @@ class QStatusBar;
 class QTabWidget;
 
 namespace forms {
+class DataGrid;
 class RichTextBox;
 }
 
@@ -121,6 +122,7 @@ public:
     // Query Results
     QLabel* lblQueryResults = nullptr;
     QFrame* dgrQueryResults = nullptr;
+    forms::DataGrid* dgrQueryResultsGrid = nullptr;   // inside dgrQueryResults
     forms::RichTextBox* txtSQLErrors = nullptr;
     QGroupBox* fraQueryResults = nullptr;
     QPushButton *cmdAsc = nullptr, *cmdDesc = nullptr, *cmdResAddSplit = nullptr, *cmdResDeleteSplit = nullptr;
@@ -153,6 +155,7 @@ private:
     void buildQueryResults();
     void bindWindow();
     void resized();
+    void applyWindowState();
 
     frmKelPresenter m_presenter;
     bool m_loaded = false;

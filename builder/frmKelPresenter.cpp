@@ -109,6 +109,7 @@ void frmKelPresenter::wireHandlers()
     s.lstPymFieldTo.onDblClick = [this] { lstPymFieldTo_DblClick(); };
 
     wireSavedQueryHandlers();
+    wireResultsHandlers();
 }
 
 std::unique_ptr<querymodel::FieldTypeProbe> frmKelPresenter::newFieldTypeProbe()

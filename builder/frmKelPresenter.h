@@ -103,6 +103,14 @@ public:
     // The results reset of the tab flow.
     void ResetQueryResults();
 
+    // ---- Running the query and the results tab ----
+    void cmdRunQuery_Click();
+    void dgrQueryResults_HeaderClick(qint16 ColIndex);
+    void cmdAsc_Click();
+    void cmdDesc_Click();
+    void cmdResAddSplit_Click();
+    void cmdResDeleteSplit_Click();
+
     // ---- Table and field selection ----
     void cmdPymTableRight_Click();
     void cmdPymTableRightAll_Click();
@@ -184,6 +192,8 @@ private:
     void wireHandlers();
     void wireSavedQueryHandlers();
     void OpenFailed();
+    void wireResultsHandlers();
+    void SortQueryResults(bool descending);
     void loadStep(int step);
     void ApplyLabelLooks();
     void CaptionControlsByTag(int first, int last);

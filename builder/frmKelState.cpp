@@ -48,6 +48,30 @@ void GridSlotState::setDataSource(const ado::RecordsetPtr& recordset)
     notify(forms::StateChange::Value);
 }
 
+bool GridSlotState::addSplit()
+{
+    if (m_splitCount >= splitLimit)
+        return false;
+    notify(forms::StateChange::Inserted, m_splitCount++);
+    return true;
+}
+
+bool GridSlotState::removeSplit()
+{
+    if (m_splitCount <= 1)
+        return false;
+    notify(forms::StateChange::Removed, --m_splitCount);
+    return true;
+}
+
+void FormState::setWindowState(int state)
+{
+    if (m_windowState == state)
+        return;
+    m_windowState = state;
+    notify(forms::StateChange::Value);
+}
+
 void RichTextState::setColouring(const querymodel::KeywordColouring& colouring)
 {
     m_colouring = colouring;

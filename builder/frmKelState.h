@@ -21,8 +21,25 @@ public:
     // binding (a rebuilt recordset, or the same one after a requery).
     void setDataSource(const ado::RecordsetPtr& recordset);
 
+    // Side-by-side panes over the same rows, added and removed at the end:
+    // at least one, at most splitLimit (the grid widget's own limit). false
+    // when refused. A change notifies Inserted or Removed with the index.
+    int splitCount() const { return m_splitCount; }
+    bool addSplit();
+    bool removeSplit();
+    int splitLimit = 8;
+
+    // The end user's click on a column header, with its 0-based index.
+    std::function<void(int column)> onHeaderClick;
+    void userHeaderClick(int column)
+    {
+        if (onHeaderClick)
+            onHeaderClick(column);
+    }
+
 private:
     ado::RecordsetPtr m_dataSource;
+    int m_splitCount = 1;
 };
 
 // A rich text box: its text (CR LF line breaks), its colour runs and bold.
@@ -47,9 +64,13 @@ public:
 
     const automation::PicturePtr& icon() const { return m_icon; }
     void setIcon(const automation::PicturePtr& icon);
+    // 0 normal, 1 minimised, 2 maximised; a change notifies Value.
+    int windowState() const { return m_windowState; }
+    void setWindowState(int state);
 
 private:
     automation::PicturePtr m_icon;
+    int m_windowState = 0;
 };
 
 // Every named control of the builder window, by its own name, in its design

@@ -74,7 +74,9 @@ int main(int argc, char** argv)
 
     w->state().TabKel.userSelect(3);
     shoot("tab3-build-query.png");
-    w->state().TabKel.userSelect(4);
+    // The run turns to the results tab itself.
+    w->state().cmdRunQuery.setEnabled(true);
+    w->state().cmdRunQuery.userClick();
     shoot("tab4-query-results.png");
 
     kel().bSkipSavePrompt = true;

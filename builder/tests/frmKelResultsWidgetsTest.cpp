@@ -1,0 +1,228 @@
+// The Query Results tab on the real window, driven with QTest on the
+// offscreen platform: the run button, the grid of the results, the header
+// click, the sort and split buttons, the panel's colours.
+#include "builder/frmKel.h"
+#include "control/KelGlobalDeclarations.h"
+#include "control/OpenDatabaseConnection.h"
+#include "control/tests/MsgBoxRecorder.h"
+#include "control/tests/SqliteFixture.h"
+#include "platform/forms/DataGrid.h"
+#include "platform/forms/RecordsetModel.h"
+#include "platform/forms/RichTextBox.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+void clickTab(QTabWidget* tabs, int index)
+{
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+}
+
+void clickHeader(forms::DataGrid* grid, int column)
+{
+    QHeaderView* header = grid->split(0)->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+QStringList shown(forms::DataGrid* grid, int column)
+{
+    QStringList values;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        values << grid->cellText(row, column);
+    return values;
+}
+
+class ResultsWidgets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetKel();
+        KelGlobalDeclarations& k = kel();
+        ASSERT_TRUE(OpenDatabaseConnection(db.connectionString(), 0, 0, QString(), QString()).isEmpty());
+        k.sRunTimeControlCaption = QStringLiteral("Fruit");
+        k.bAllowTableSelection = true;
+        k.bAllowJoinCreation = true;
+        k.bAllowFieldSelection = true;
+        k.bShowQueryResults = true;
+        k.bCreateQueryRecordset = true;
+        k.bAllowExcelExport = true;
+        k.colTables = std::make_unique<core::Collection>();
+        for (const char* t : {"[A]", "[B]"})
+            k.colTables->add(QString::fromLatin1(t), QString::fromLatin1(t));
+    }
+    void TearDown() override
+    {
+        if (frmKel::current() && frmKel::current()->isLoaded()) {
+            kel().bSkipSavePrompt = true;
+            frmKel::unloadCurrent();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        resetKel();
+    }
+    // The window on the Build Query tab with a statement ready to run.
+    frmKel* show(const QString& sql)
+    {
+        frmKel* w = frmKel::instance();
+        w->Show(false);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        frmKelState& s = w->state();
+        for (int i = 0; i < 5; ++i)
+            s.TabKel.setTabEnabled(i, true);
+        clickTab(w->TabKel, 3);
+        kel().sSelectClause = QStringLiteral("SELECT [A].[ID]");
+        s.txtSQL.setText(sql);
+        s.cmdRunQuery.setEnabled(true);
+        return w;
+    }
+
+    SqliteFile db{"CREATE TABLE A (ID INTEGER, [Unit Name] TEXT, \"x]y\" TEXT);"
+                  "CREATE TABLE B (ID INTEGER, A_ID INTEGER);"
+                  "INSERT INTO A VALUES (1, 'pear', 'b'), (2, 'apple', 'c'), (3, 'fig', 'a');"
+                  "INSERT INTO B VALUES (30, 1), (10, 2), (20, 3);"};
+    MsgBoxRecorder boxes;
+};
+
+const QString kJoined =
+    QStringLiteral("SELECT A.ID, A.[Unit Name], A.\"x]y\", B.ID\r\nFROM A INNER JOIN B ON A.ID = B.A_ID");
+
+TEST_F(ResultsWidgets, TheRunShowsTheRowsAndTheColouredBoldOutcome)
+{
+    frmKel* w = show(kJoined);
+    QTest::mouseClick(w->cmdRunQuery, Qt::LeftButton);
+    EXPECT_EQ(w->TabKel->currentIndex(), 4);
+    forms::DataGrid* grid = w->dgrQueryResultsGrid;
+    EXPECT_EQ(grid->recordset(), kel().rsQueryResults);
+    EXPECT_TRUE(grid->isReadOnly());
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_TRUE(w->cmdAsc->isEnabled());
+    EXPECT_TRUE(w->cmdDesc->isEnabled());
+    EXPECT_TRUE(w->cmdExcel->isEnabled());
+
+    forms::RichTextBox* panel = w->txtSQLErrors;
+    EXPECT_EQ(panel->text(), "Query Successful ... \r\n3 Records Returned");
+    EXPECT_TRUE(panel->font().bold());
+    EXPECT_EQ(panel->colorAt(0), 0x004000);
+    EXPECT_EQ(panel->colorAt(15), 0x004000);
+    EXPECT_EQ(panel->colorAt(16), 0);
+    EXPECT_EQ(panel->colorAt(int(panel->text().size()) - 1), 0);
+
+    // A rejected statement: the red head, the grid empty; then a corrected
+    // one binds the grid to its new recordset.
+    w->state().txtSQL.setText(QStringLiteral("SELECT Nothing FROM Nowhere"));
+    clickTab(w->TabKel, 3);
+    QTest::mouseClick(w->cmdRunQuery, Qt::LeftButton);
+    EXPECT_EQ(grid->recordset(), nullptr);
+    EXPECT_TRUE(panel->text().startsWith("SQL Syntax Error :\r\n"));
+    EXPECT_EQ(panel->colorAt(0), 255);
+    EXPECT_EQ(panel->colorAt(17), 255);
+    EXPECT_EQ(panel->colorAt(18), 0);
+    EXPECT_FALSE(w->cmdAsc->isEnabled());
+    EXPECT_FALSE(w->cmdExcel->isEnabled());
+
+    w->state().txtSQL.setText(kJoined);
+    clickTab(w->TabKel, 3);
+    QTest::mouseClick(w->cmdRunQuery, Qt::LeftButton);
+    EXPECT_EQ(grid->recordset(), kel().rsQueryResults);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+}
+
+TEST_F(ResultsWidgets, AHeaderClickChoosesTheColumnThatAscAndDescOrder)
+{
+    frmKel* w = show(kJoined);
+    QTest::mouseClick(w->cmdRunQuery, Qt::LeftButton);
+    forms::DataGrid* grid = w->dgrQueryResultsGrid;
+    frmKelPresenter& p = w->presenter();
+
+    QTest::mouseClick(w->cmdDesc, Qt::LeftButton);   // before any click: the first column
+    EXPECT_EQ(shown(grid, 0), (QStringList{"3", "2", "1"}));
+
+    clickHeader(grid, 2);
+    EXPECT_EQ(p.lSortColumn, 2);
+    EXPECT_EQ(shown(grid, 0), (QStringList{"3", "2", "1"}));   // the click alone sorts nothing
+    QTest::mouseClick(w->cmdDesc, Qt::LeftButton);
+    EXPECT_EQ(shown(grid, 2), (QStringList{"c", "b", "a"}));
+    QTest::mouseClick(w->cmdAsc, Qt::LeftButton);
+    EXPECT_EQ(shown(grid, 2), (QStringList{"a", "b", "c"}));
+
+    clickHeader(grid, 1);   // a name with a blank
+    QTest::mouseClick(w->cmdAsc, Qt::LeftButton);
+    EXPECT_EQ(shown(grid, 1), (QStringList{"apple", "fig", "pear"}));
+
+    clickHeader(grid, 3);   // the second of two columns named ID
+    QTest::mouseClick(w->cmdAsc, Qt::LeftButton);
+    EXPECT_EQ(shown(grid, 3), (QStringList{"10", "20", "30"}));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    // Leaving any of the tabs 0 to 3 brings back the first column;
+    // leaving the results tab keeps it.
+    for (int tab = 0; tab < 4; ++tab) {
+        SCOPED_TRACE(tab);
+        clickTab(w->TabKel, 3);
+        // The earlier tabs rewrite the statement from the model: stand in
+        // for the SQL window again.
+        kel().sSelectClause = QStringLiteral("SELECT [A].[ID]");
+        w->state().txtSQL.setText(kJoined);
+        QTest::mouseClick(w->cmdRunQuery, Qt::LeftButton);
+        ASSERT_EQ(w->TabKel->currentIndex(), 4);
+        ASSERT_EQ(grid->model()->columnCount(), 4);
+        clickHeader(grid, 3);
+        EXPECT_EQ(p.lSortColumn, 3);
+        clickTab(w->TabKel, tab);
+        EXPECT_EQ(w->TabKel->currentIndex(), tab);
+        EXPECT_EQ(p.lSortColumn, 3);
+        clickTab(w->TabKel, tab == 3 ? 4 : 3);
+        EXPECT_EQ(p.lSortColumn, 0);
+    }
+}
+
+TEST_F(ResultsWidgets, TheSplitButtonsFollowTheirEnablingSequence)
+{
+    frmKel* w = show(kJoined);
+    QTest::mouseClick(w->cmdRunQuery, Qt::LeftButton);
+    forms::DataGrid* grid = w->dgrQueryResultsGrid;
+    EXPECT_EQ(w->cmdResAddSplit->text(), "+ Split");
+    EXPECT_EQ(w->cmdResDeleteSplit->text(), "- Split");
+    EXPECT_TRUE(w->cmdResAddSplit->isEnabled());
+    EXPECT_FALSE(w->cmdResDeleteSplit->isEnabled());
+
+    QTest::mouseClick(w->cmdResAddSplit, Qt::LeftButton);
+    EXPECT_EQ(grid->splitCount(), 2);
+    EXPECT_TRUE(w->cmdResDeleteSplit->isEnabled());
+    QTest::mouseClick(w->cmdResAddSplit, Qt::LeftButton);
+    EXPECT_EQ(grid->splitCount(), 3);
+    QTest::mouseClick(w->cmdResDeleteSplit, Qt::LeftButton);
+    EXPECT_EQ(grid->splitCount(), 2);
+    EXPECT_TRUE(w->cmdResDeleteSplit->isEnabled());
+    QTest::mouseClick(w->cmdResDeleteSplit, Qt::LeftButton);
+    EXPECT_EQ(grid->splitCount(), 1);
+    EXPECT_FALSE(w->cmdResDeleteSplit->isEnabled());
+
+    // Up to the grid's limit and one more: refused, "- Split" on.
+    for (int i = 1; i <= forms::DataGrid::maxSplits; ++i)
+        QTest::mouseClick(w->cmdResAddSplit, Qt::LeftButton);
+    EXPECT_EQ(grid->splitCount(), forms::DataGrid::maxSplits);
+    EXPECT_TRUE(w->cmdResDeleteSplit->isEnabled());
+    EXPECT_EQ(shown(grid, 0).size(), 3);
+}
+
+TEST_F(ResultsWidgets, WithoutShowingResultsTheRunMinimisesTheWindowAndTheRestoreKeepsExportOn)
+{
+    kel().bShowQueryResults = false;
+    frmKel* w = show(kJoined);
+    QTest::mouseClick(w->cmdRunQuery, Qt::LeftButton);
+    EXPECT_EQ(w->TabKel->currentIndex(), 3);
+    EXPECT_TRUE(w->isMinimized());
+    w->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(w->state().form.windowState(), 0);
+    EXPECT_TRUE(w->cmdExcel->isEnabled());   // open with rows
+}
+
+} // namespace
