@@ -202,22 +202,25 @@ TEST_F(DemoLaunch, AQueryNameOpensThatSavedQuery)
 {
     // A query saved from the builder on the eight sample tables, through its
     // Save dialog.
+    ctl().put(QStringLiteral("OrvAllowSaveDeleteQuery"), true);
+    ctl().put(QStringLiteral("OrvAllowTableSelection"), false);   // the host's tables are the query's
     launchExisting();
     QWidget* w = builder();
     ASSERT_NE(w, nullptr);
     const QString path = dir.filePath(QStringLiteral("sample.orv"));
     plan<QFileDialog>([&path](QFileDialog* d) {
         d->selectFile(path);
-        d->accept();
+        QMetaObject::invokeMethod(d, "accept");
     });
     auto* save = w->findChild<QPushButton*>(QStringLiteral("cmdSaveQuery"));
     ASSERT_NE(save, nullptr);
     ASSERT_TRUE(save->isEnabled());
     save->click();
     ASSERT_TRUE(QFileInfo::exists(path));
-    closeBuilder();
+    closeBuilder();   // its closing question answered No
     ASSERT_EQ(builder(), nullptr);
     boxes.clear();
+    controlBoxes.clear();
 
     plan<frmOpenQuery>([&path](frmOpenQuery* d) {
         d->optQueryOpen[0]->click();
