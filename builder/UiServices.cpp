@@ -2,12 +2,13 @@
 
 #include "control/KelGlobalDeclarations.h"
 #include "dialogs/EditingDialogs.h"
+#include "dialogs/frmExcelDataChoice.h"
 #include "platform/core/ErrorInfo.h"
 #include "platform/core/MsgBox.h"
 
 #include <QFileDialog>
-
 #include <QHash>
+#include <QInputDialog>
 
 namespace {
 
@@ -111,8 +112,22 @@ std::optional<QString> QtUiServices::showFileDialog(const FileDialogRequest& req
 std::optional<QString> QtUiServices::inputBox(const QString& prompt, const QString& title,
                                               const QString& defaultText, QWidget* owner)
 {
-    const InputBoxProvider provider = registry().inputBox;
-    return provider ? provider(prompt, title, defaultText, owner) : std::nullopt;
+    if (const InputBoxProvider provider = registry().inputBox)
+        return provider(prompt, title, defaultText, owner);
+    QInputDialog box(owner);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setObjectName(QStringLiteral("InputBox"));
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
+}
+
+void UiServices::showExcelDataChoice(const std::function<void(const QString& choice)>& exportQuery, QWidget* owner)
+{
+    dialogs::showExcelDataChoice(exportQuery, owner);
 }
 
 UiServices& uiServices()

@@ -1,5 +1,6 @@
 #include "builder/frmKel.h"
 
+#include "builder/CriteriaGridBinding.h"
 #include "builder/GridSlotBinding.h"
 #include "builder/SortPictures.h"
 
@@ -440,7 +441,8 @@ void frmKel::buildBuildQuery()
     captions->addStretch(1);
     fraTxt->setFixedWidth(forms::Twips::toPixelsX(this, 700));
     txtSQL = make<forms::RichTextBox>(page, QStringLiteral("txtSQL"));
-    dgrSQL = makeGridPlace(page, QStringLiteral("dgrSQL"));
+    dgrSQL = make<forms::DataGrid>(page, QStringLiteral("dgrSQL"));
+    dgrSQL->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     pane->addWidget(fraTxt);
     pane->addWidget(txtSQL, 1);
     pane->addWidget(dgrSQL, 1);
@@ -571,7 +573,11 @@ void frmKel::bindWindow()
     bindFrame(fraExecute, s.fraExecute);
     bindButton(cmdRunQuery, s.cmdRunQuery, pictures);
     bindButton(cmdCreateView, s.cmdCreateView, pictures);
-    bindFrame(fraBuildQuery, s.fraBuildQuery);
+    // The preview: the mode's access key stays, an "&" the user typed shows as typed.
+    bindFrame(fraBuildQuery, s.fraBuildQuery, [](const QString& caption) {
+        return caption.startsWith(u'&') ? QStringLiteral("&") + QString(caption.mid(1)).replace(u'&', QStringLiteral("&&"))
+                                        : QString(caption).replace(u'&', QStringLiteral("&&"));
+    });
     bindLabel(lblSelField, s.lblSelField);
     bindLabel(Label2, s.Label2);
     bindLabel(lblValue1, s.lblValue1);
@@ -599,28 +605,47 @@ void frmKel::bindWindow()
     bindTextBox(txtField, s.txtField);
     bindTextBox(txtValue, s.txtValue);
     bindTextBox(txtOr[0], s.txtOr[0]);
-    bindControl(dgrSQL, s.dgrSQL);
+    bindCriteriaGrid(dgrSQL, s.dgrSQL);
     for (QWidget* w : std::initializer_list<QWidget*>{fraTxt, dgrSQL})
         collapseWhenHidden(w);
 
     // The rich text boxes: text, colour runs, bold.
     const auto bindRich = [](forms::RichTextBox* box, RichTextState& st) {
         bindControl(box, st);   // its first look; the observer below takes over
-        const auto paint = [box, &st] {
-            box->setText(st.text());
-            querymodel::applyColouring(*box, st.colouring());
+        // A statement of many thousand characters is laid out once for its
+        // text and once for all its colours, never once a colour run.
+        const auto colour = [box, &st] {
+            QList<forms::RichTextBox::ColourRun> runs;
+            runs.reserve(st.colouring().spans.size());
+            for (const querymodel::ColorSpan& span : st.colouring().spans)
+                runs.append({span.start, span.length, span.color});
+            box->paintRuns(runs);
+            box->setSelStart(st.colouring().selStart);
+            box->setSelLength(0);
+        };
+        const auto embolden = [box, &st] {
+            if (box->font().bold() == st.bold())
+                return;
             QFont f = box->font();
             f.setBold(st.bold());
             box->setFont(f);
         };
-        paint();
+        box->setText(st.text());
+        colour();
+        embolden();
         QPointer<forms::RichTextBox> guard(box);
-        st.setObserver([guard, &st, paint](const StateChange& change) {
+        st.setObserver([guard, &st, colour, embolden](const StateChange& change) {
             if (!guard)
                 return;
-            if (change.kind == StateChange::Text || change.kind == StateChange::Colours
-                || change.kind == StateChange::Font)
-                paint();
+            // A new text starts black, as the model's text is followed by
+            // its colours.
+            if (change.kind == StateChange::Text) {
+                guard->setText(st.text());
+            } else if (change.kind == StateChange::Colours) {
+                colour();
+            } else if (change.kind == StateChange::Font) {
+                embolden();
+            }
             else if (change.kind == StateChange::Enabled)
                 guard->setEnabled(st.enabled());
             else if (change.kind == StateChange::Visible)
@@ -779,6 +804,13 @@ void frmKel::placeCentred(QWidget* centreOn)
         area = screen->availableGeometry();
     if (area.isValid())
         move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void frmKel::setFocusOn(const QString& controlName)
+{
+    QWidget* control = findChild<QWidget*>(controlName);
+    if (control && control->isEnabled() && control->isVisibleTo(this))
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 void frmKel::requestClose()

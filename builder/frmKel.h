@@ -114,7 +114,7 @@ public:
     QLineEdit* txtTopX = nullptr;
     QPushButton *cmdSQLView = nullptr, *cmdSplit = nullptr, *cmdDeleteSplit = nullptr;
     forms::RichTextBox* txtSQL = nullptr;
-    QFrame* dgrSQL = nullptr;
+    forms::DataGrid* dgrSQL = nullptr;
     QFrame* fraTxt = nullptr;
     QLineEdit *txtField = nullptr, *txtValue = nullptr;
     std::array<QLineEdit*, 1> txtOr = {};
@@ -133,6 +133,7 @@ public:
     void requestClose() override;
     void dropModuleReference() override;
     QWidget* dialogOwner() override { return this; }
+    void setFocusOn(const QString& controlName) override;
 
 signals:
     // The unload has run.

@@ -109,7 +109,9 @@ void frmKelPresenter::wireHandlers()
     s.lstPymFieldTo.onDblClick = [this] { lstPymFieldTo_DblClick(); };
 
     wireSavedQueryHandlers();
+    wireBuildQueryHandlers();
     wireResultsHandlers();
+    wireViewAndExportHandlers();
 }
 
 std::unique_ptr<querymodel::FieldTypeProbe> frmKelPresenter::newFieldTypeProbe()
@@ -996,7 +998,6 @@ void frmKelPresenter::ClearJoinsIfAny()
 
 // ---------------------------------------------------------------- the later tabs' handlers
 
-void frmKelPresenter::cmdSQLView_Click() {}
 void frmKelPresenter::cmdlockTables_Click() {}
 void frmKelPresenter::SetJoinGridWidths() {}
 void frmKelPresenter::FillJoinFromTables() {}

@@ -26,6 +26,7 @@
 #include "builder/frmKelState.h"
 #include "builder/frmKelView.h"
 #include "platform/forms/BusyPointer.h"
+#include "platform/spreadsheet/Workbook.h"
 #include "querymodel/BuilderWindow.h"
 
 #include <QString>
@@ -111,6 +112,14 @@ public:
     void cmdResAddSplit_Click();
     void cmdResDeleteSplit_Click();
 
+    // ---- Database views and the spreadsheet export ----
+    void cmdCreateView_Click();
+    QString AlterExistingView(const QString& name);
+    bool ViewNameExists(const QString& quotedName) const;
+    void cmdExcel_Click();
+    void ExportQueryToExcel();
+    void ExportQueryToExcel97(const QString& choice);
+
     // ---- Table and field selection ----
     void cmdPymTableRight_Click();
     void cmdPymTableRightAll_Click();
@@ -132,8 +141,39 @@ public:
     void DropRemovedTable(int Index);
     void ClearJoinsIfAny();
 
-    // ---- Called here, filled by the handlers of the later tabs ----
+    // ---- Build Query tab: criterion entry, options, value search
+    //      (frmKelBuildQuery.cpp) ----
+    void optQuery_Click(int Index);
+    void lstSelectedFields_Click();
+    void lstOperands_Click();
+    void cmbAvailableValues1_Change();
+    void cmbAvailableValues1_Click();
+    void cmbAvailableValues2_Change();
+    void cmbAvailableValues2_Click();
+    void cmdCommit_Click();
+    void FillQueryFieldList();
+    void FillGroupFieldList();
+    void ShowCriterionPreview();
+    void PresetAndOr();
+    void chkDistinct_Click();
+    void txtTopX_Change();
+    void chkPercent_Click();
+    void cmdFieldValues_Click();
+
+    // ---- Build Query tab: SQL window and criteria grid
+    //      (frmKelCriteriaGrid.cpp) ----
     void cmdSQLView_Click();
+    void cmdEditWhere_Click();
+    void dgrSQL_CellEdited(int ColIndex);
+    void dgrSQL_CellButtonClick(int ColIndex);
+    void dgrSQL_HeaderClick(int ColIndex);
+    void dgrSQL_EditRefused(qint64 number, const QString& description);
+    void cmdSplit_Click();
+    void cmdDeleteSplit_Click();
+    void ShowSplitButtons();
+    void ShowCellButtons();
+
+    // ---- Called here, filled by the handlers of the later tabs ----
     void cmdlockTables_Click();
     void SetJoinGridWidths();
     void FillJoinFromTables();
@@ -145,6 +185,7 @@ public:
     bool bTablesChanged = false;
     std::unique_ptr<core::Collection> colRemoveTables;   // keyed by the table text
     std::unique_ptr<core::Collection> colCreatedViews;
+    QString sQuotedViewName;
     qint32 lSortColumn = 0;
     std::unique_ptr<clsFieldRetrieval> oFieldRetrieval;
 
@@ -192,8 +233,16 @@ private:
     void wireHandlers();
     void wireSavedQueryHandlers();
     void OpenFailed();
+    void wireBuildQueryHandlers();
+    void ValueBoxChanged(int box);
+    void EnableCommitForValues();
+    void RowLimitChanged();
+    bool m_toldMixedOrLines = false;
     void wireResultsHandlers();
     void SortQueryResults(bool descending);
+    void wireViewAndExportHandlers();
+    void AddCreatedView();
+    void RunExport(spreadsheet::ExportLayout layout, const QString& writingStatus);
     void loadStep(int step);
     void ApplyLabelLooks();
     void CaptionControlsByTag(int first, int last);

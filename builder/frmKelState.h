@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builder/CriteriaGridState.h"
 #include "platform/ado/Recordset.h"
 #include "platform/automation/Picture.h"
 #include "platform/forms/ControlState.h"
@@ -134,7 +135,7 @@ struct frmKelState {
     forms::TextBoxState txtTopX;
     forms::CommandButtonState cmdSQLView, cmdSplit, cmdDeleteSplit;
     RichTextState txtSQL;
-    GridSlotState dgrSQL;
+    CriteriaGridState dgrSQL;
     forms::FrameState fraTxt;
     forms::TextBoxState txtField, txtValue;
     std::array<forms::TextBoxState, 1> txtOr;

@@ -17,6 +17,7 @@ core::Collection clsFieldValues::colFieldValues(const QString& TableName, const 
 {
     KelGlobalDeclarations& g = kel();
     core::Collection result;
+    bMoreValues = false;
     try {
         rsValues = ado::Recordset::create();
         const QString field = identifiers::safeReference(FieldName, g.vQuotePrefix, g.vQuoteSuffix);
@@ -24,9 +25,15 @@ core::Collection clsFieldValues::colFieldValues(const QString& TableName, const 
         sFromPart = QStringLiteral(" FROM ") + identifiers::safeReference(TableName, g.vQuotePrefix, g.vQuoteSuffix);
         sOrderPart = QStringLiteral(" ORDER BY ") + field + QStringLiteral(" ASC");
         g.activeConnection();
+        rsValues->setMaxRecords(kMaxValues + 1);   // one more tells that there were more
         rsValues->open(sSelectPart + sFromPart + sOrderPart, g.oActiveConnection, ado::adOpenStatic,
                        ado::adLockReadOnly, -1);
+        bMoreValues = false;
         while (!rsValues->eof()) {
+            if (result.count() == kMaxValues) {
+                bMoreValues = true;
+                break;
+            }
             result.add(rsValues->field(0).value());
             rsValues->moveNext();
         }

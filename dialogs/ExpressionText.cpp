@@ -31,15 +31,6 @@ QString comparable(const QString& text)
 
 } // namespace
 
-QString columnPart(const QString& queryField)
-{
-    const qsizetype boundary = queryField.indexOf(QLatin1String("].["));
-    if (boundary >= 0)
-        return queryField.mid(boundary + 2);
-    const qsizetype point = queryField.indexOf(u'.');
-    return point >= 0 ? queryField.mid(point + 1) : queryField;
-}
-
 bool isBlank(const QString& text)
 {
     for (QChar c : text) {

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "querymodel/QueryFieldName.h"
+
 #include <QString>
 
 // Text rules the editing dialogs share.
 namespace dialogs {
 
-// The column part of a query field: [Amount] of [Orders].[Amount]. The split
-// is at the "].[" between the quoted table and the quoted column, so a point
-// inside a table name stays with the table; an item without that boundary is
-// split after its first point, and one without a point is its own column.
-QString columnPart(const QString& queryField);
+// The column part of a query field: the query model's one rule.
+using querymodel::columnPart;
 
 // Empty, or nothing but blanks (tabs and line breaks count as blanks).
 bool isBlank(const QString& text);

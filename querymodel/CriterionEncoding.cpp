@@ -2,6 +2,7 @@
 // Query tab become condition text in the criteria grid.
 #include "querymodel/Criteria.h"
 #include "querymodel/CriteriaGrid_p.h"
+#include "querymodel/QueryFieldName.h"
 #include "querymodel/QueryModel.h"
 
 #include "platform/core/ErrorInfo.h"
@@ -268,10 +269,11 @@ core::ErrorInfo CommitWhereCriterion(BuilderWindow& w)
     const QString& selected = m.sSelectedField;
     QString tablePart;
     QString fieldPart = selected;
-    if (const int p = core::inStr(selected, QStringLiteral(".")); p > 0) {
-        const int n = core::len(selected);
-        fieldPart = k.vQuotePrefix + core::mid(selected, p + 2, qMax(0, n - p - 2)) + k.vQuoteSuffix;
-        tablePart = k.vQuotePrefix + core::mid(selected, 2, qMax(0, p - 3)) + k.vQuoteSuffix;
+    if (const QueryFieldName parts = splitQueryField(selected); !parts.table.isEmpty()) {
+        // Each part loses its own quotes and takes the provider's.
+        const auto inner = [](const QString& quoted) { return quoted.mid(1, qMax(0, quoted.size() - 2)); };
+        fieldPart = k.vQuotePrefix + inner(parts.column) + k.vQuoteSuffix;
+        tablePart = k.vQuotePrefix + inner(parts.table) + k.vQuoteSuffix;
     }
 
     const QString listText = w.lstOperandsText();

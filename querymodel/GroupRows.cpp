@@ -1,6 +1,7 @@
 // Group rows: one Group choice of the Build Query tab becomes a row of
 // rsGroupBy, and an aggregate also gets its alias.
 #include "querymodel/AliasLookup.h"
+#include "querymodel/QueryFieldName.h"
 #include "querymodel/QueryModel.h"
 
 #include "control/ResourceStrings.h"
@@ -45,8 +46,7 @@ QString identifierPart(const QString& name)
 // The bare column name of a list text such as [Amount] or [Sales].[Amount].
 QString bareName(const QString& listText)
 {
-    const qsizetype table = listText.indexOf(QLatin1String("].["));
-    return identifierPart(table < 0 ? listText : listText.mid(table + 2));
+    return identifierPart(columnPart(listText));
 }
 
 bool hasLetter(const QString& name)

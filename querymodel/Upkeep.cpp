@@ -1,4 +1,5 @@
 // Keeping the model in step with the query fields.
+#include "querymodel/QueryFieldName.h"
 #include "querymodel/QueryModel.h"
 
 #include "platform/core/ErrorInfo.h"
@@ -207,15 +208,23 @@ void FillQueryFieldList(BuilderWindow& w)
         return;
     KelGlobalDeclarations& k = kel();
     w.lstSelectedFieldsClear();
-    for (const QString& f : queryFields()) {
-        const qsizetype point = f.indexOf(QLatin1Char('.'));
-        w.lstSelectedFieldsAddItem(f.mid(point + 1));
-    }
+    for (const QString& f : queryFields())
+        w.lstSelectedFieldsAddItem(columnPart(f));
     for (const QString& alias : columnTexts(k.rsGroupBy, QStringLiteral("FieldAlias")))
         if (!alias.isEmpty())
             w.lstSelectedFieldsAddItem(alias);
-    for (const QString& alias : columnTexts(k.rsCalcFields, QStringLiteral("Alias")))
-        w.lstSelectedFieldsAddItem(alias);
+    // A calculated field without an alias (Null or unset) offers nothing to pick.
+    if (rowCount(k.rsCalcFields) > 0) {
+        try {
+            for (k.rsCalcFields->moveFirst(); !k.rsCalcFields->eof(); k.rsCalcFields->moveNext()) {
+                const core::Variant alias = k.rsCalcFields->value(QStringLiteral("Alias"));
+                if (alias.hasValue())
+                    w.lstSelectedFieldsAddItem(alias.toString());
+            }
+            k.rsCalcFields->moveFirst();
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 } // namespace querymodel

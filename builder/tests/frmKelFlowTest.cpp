@@ -394,7 +394,7 @@ TEST_F(Flow, TheUnloadUnbindsTheGridsBeforeTheirRecordsetsClose)
     QStringList order;
     const ado::RecordsetPtr results = k.rsQueryResults;
     const ado::RecordsetPtr joins = k.rsJoins;
-    for (GridSlotState* grid : {&s.dgrQueryResults, &s.dgrSQL, &s.dgrJoins})
+    for (forms::ControlState* grid : std::initializer_list<forms::ControlState*>{&s.dgrQueryResults, &s.dgrSQL, &s.dgrJoins})
         grid->setObserver([&order, grid, results, joins](const forms::StateChange&) {
             order << grid->name() + (results->state() == ado::adStateOpen ? " results open" : " results closed")
                          + (joins->state() == ado::adStateOpen ? ", joins open" : ", joins closed");
@@ -474,7 +474,8 @@ TEST_F(Flow, EachTabLeftDoesItsOwnWorkThenTheCommonTail)
         bool resultsReset;
         bool buildQueryCleared;
     };
-    for (const Case& c : {Case{0, true, false}, Case{1, true, false}, Case{2, true, false}, Case{3, false, true},
+    // Leaving Select Tables returns to the SQL window, which empties the picks.
+    for (const Case& c : {Case{0, true, true}, Case{1, true, false}, Case{2, true, false}, Case{3, false, true},
                           Case{4, false, false}}) {
         SCOPED_TRACE(c.left);
         auto p = load();
@@ -598,7 +599,9 @@ TEST_F(Flow, MovingEveryTableBackFindsNoColumnsAndLeavesTheListsAndStatement)
     EXPECT_TRUE(fields().isEmpty());
     EXPECT_EQ(s.lstPymFieldTo.items(), QStringList{"[Orders].[OrderID]"});
     EXPECT_EQ(s.lstPymFieldFrom.listCount(), 2);
-    EXPECT_EQ(s.txtSQL.text(), withOutput);
+    // The return to the SQL window before the fetch rebuilt the statement:
+    // with no table selected the SELECT clause is empty, FROM stays.
+    EXPECT_EQ(s.txtSQL.text(), QStringLiteral("\r\nFROM [Orders]\r\n"));
     EXPECT_NE(withOutput, statement);
     EXPECT_FALSE(s.cmdSaveQuery.enabled());
     EXPECT_FALSE(s.fraQueryOptions.enabled());

@@ -421,8 +421,9 @@ TEST_F(SavedQuery, AFailedSaveSaysWhyAndLeavesTheOldFilesAndTheWindow)
          [&] { kel().sUserName = QStringLiteral("someone"); }, "The user name is longer than its 255 characters."},
         {"a connection timeout of five digits", [&] { kel().lConnectTimeout = 10000; },
          [&] { kel().lConnectTimeout = 15; }, "The connection timeout 10000 is longer than its 4 characters."},
-        {"a TOP value longer than its column", [&] { p->state().txtTopX.setText(QString(300, '9')); },
-         [&] { p->state().txtTopX.setText(QString()); }, "The TOP value is longer than its 255 characters."},
+        {"a list entry longer than its column", [&] { p->colRemoveTables->add(QString(256, 't')); },
+         [&] { p->colRemoveTables = std::make_unique<core::Collection>(); },
+         "of RemoveTables is longer than its 255 characters."},
         {"a folder that cannot be written", [&] { QFile::setPermissions(queryDir(), QFile::ReadOwner | QFile::ExeOwner); },
          [&] {
              QFile::setPermissions(queryDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

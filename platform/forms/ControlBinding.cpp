@@ -192,11 +192,17 @@ void bindLabel(QLabel* widget, LabelState& state)
             [](QLabel* w, LabelState& s, const StateChange& c) { applyCaptioned(w, s, c, true); });
 }
 
-void bindFrame(QGroupBox* widget, FrameState& state)
+void bindFrame(QGroupBox* widget, FrameState& state, std::function<QString(const QString&)> shownCaption)
 {
     applyAllCaptioned(widget, state, false);
-    observe(widget, state,
-            [](QGroupBox* w, FrameState& s, const StateChange& c) { applyCaptioned(w, s, c, false); });
+    if (shownCaption)
+        widget->setTitle(shownCaption(state.caption()));
+    observe(widget, state, [shownCaption](QGroupBox* w, FrameState& s, const StateChange& c) {
+        if (shownCaption && c.kind == StateChange::Caption)
+            w->setTitle(shownCaption(s.caption()));
+        else
+            applyCaptioned(w, s, c, false);
+    });
 }
 
 void bindButton(QAbstractButton* widget, CommandButtonState& state, std::function<QIcon(const QString&)> pictures)
@@ -355,9 +361,11 @@ void bindCombo(QComboBox* widget, ComboBoxState& state)
     auto binding = std::make_shared<Binding>();
     widget->setInsertPolicy(QComboBox::NoInsert);
     widget->addItems(state.items());
+    // Only what differs: a list filled item by item keeps its text as it is.
     const auto applyText = [](QComboBox* w, const ComboBoxState& s) {
-        w->setCurrentIndex(s.listIndex());
-        if (w->isEditable())
+        if (w->currentIndex() != s.listIndex())
+            w->setCurrentIndex(s.listIndex());
+        if (w->isEditable() && w->currentText() != s.text())
             w->setEditText(s.text());
     };
     applyText(widget, state);

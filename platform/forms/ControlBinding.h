@@ -33,7 +33,8 @@ namespace forms {
 // places, images).
 void bindControl(QWidget* widget, ControlState& state);
 void bindLabel(QLabel* widget, LabelState& state);
-void bindFrame(QGroupBox* widget, FrameState& state);
+// shownCaption, when given, turns the state's caption into the title shown.
+void bindFrame(QGroupBox* widget, FrameState& state, std::function<QString(const QString&)> shownCaption = {});
 // pictures names a button's picture; empty names and unknown ones show none.
 void bindButton(QAbstractButton* widget, CommandButtonState& state,
                 std::function<QIcon(const QString&)> pictures = {});

@@ -256,6 +256,13 @@ void ComboBoxState::clear()
     notify(StateChange::Cleared);
 }
 
+void ComboBoxState::clearList()
+{
+    m_items.clear();
+    m_listIndex = -1;
+    notify(StateChange::Cleared);
+}
+
 void ComboBoxState::setText(const QString& text)
 {
     if (m_text == text)

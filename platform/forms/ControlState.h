@@ -258,6 +258,8 @@ public:
     void removeItem(int index);
     // Empties the list and its text; nothing runs.
     void clear();
+    // Empties the list and keeps the text; nothing runs.
+    void clearList();
     void setText(const QString& text);
     void setListIndex(int index);
 

@@ -26,3 +26,23 @@ struct Scenario {
 
 // Reads a scenario file; throws std::runtime_error naming the file and line.
 Scenario readScenario(const QString& path);
+
+// Runs a statement on the shared connection: at most maxRows rows (-1: all),
+// cells as the scenarios write them (NULL for Null); columns gets the names.
+QList<QStringList> runStatement(const QString& sql, qint64 maxRows = -1, QStringList* columns = nullptr);
+
+// The leading field of a step: a query field [Table].[Column] (blanks allowed
+// inside the brackets) or an alias (one word). rest gets what follows.
+QString leadingField(const QString& text, QString* rest);
+
+// A where, and, or or group step read into its parts: value1 of a group
+// step is "no" when the output question is answered No.
+struct CriterionStep {
+    QString field;
+    QString op;
+    QString value1;
+    QString value2;
+};
+// Both throw std::runtime_error naming the line when the step is malformed.
+CriterionStep readCriterionStep(const ScenarioStep& s);
+CriterionStep readGroupStep(const ScenarioStep& s);

@@ -6,7 +6,6 @@
 #include "platform/core/ErrorInfo.h"
 #include "querymodel/QueryModel.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
 
 #include <stdexcept>
@@ -14,14 +13,6 @@
 using namespace querymodel;
 
 namespace {
-
-const QStringList kWhereOperators = {
-    "does not begin with", "does not end with", "does not contain", "begins with", "ends with",
-    "is not null", "is null", "not like", "contains", "between", "like", ">=", "<=", "<>", "=", ">", "<"};
-
-const QStringList kGroupOperators = {
-    "SUM DISTINCT", "COUNT DISTINCT", "AVG DISTINCT", "MIN DISTINCT", "MAX DISTINCT", "GROUP BY",
-    "SUM", "COUNT", "AVG", "MIN", "MAX", "STDEV", "VAR", "FIRST", "LAST"};
 
 [[noreturn]] void fail(const ScenarioStep& s, const QString& what)
 {
@@ -33,18 +24,6 @@ QString unquote(QString name)
     if (name.startsWith('[') && name.endsWith(']'))
         name = name.mid(1, name.size() - 2);
     return name;
-}
-
-// The leading field of a step: a query field [Table].[Column] (blanks allowed
-// inside the brackets) or an alias (one word). rest gets what follows.
-QString leadingField(const QString& text, QString* rest)
-{
-    static const QRegularExpression field(R"(^(\[[^\]]*\]\.\[[^\]]*\]|\S+)\s*)");
-    const auto m = field.match(text);
-    if (!m.hasMatch())
-        return {};
-    *rest = text.mid(m.capturedLength()).trimmed();
-    return m.captured(1);
 }
 
 QString tableOf(const QString& field)
@@ -65,24 +44,6 @@ public:
 private:
     clsFieldType m_probe;
 };
-
-QString cellText(const core::Variant& v)
-{
-    if (v.isNull() || v.isEmpty())
-        return QStringLiteral("NULL");
-    const QVariant& q = v.qvariant();
-    switch (q.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(q.toDouble(), 'g', 15);
-    case QMetaType::QDateTime:
-        return q.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::Bool:
-        return q.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        return v.toString();
-    }
-}
 
 } // namespace
 
@@ -443,26 +404,11 @@ void ScenarioDriver::pick(const QString& field, int mode, const ScenarioStep& s)
 
 void ScenarioDriver::where(const ScenarioStep& s)
 {
-    QString rest;
-    const QString field = leadingField(s.text, &rest);
-    QString op;
-    for (const QString& o : kWhereOperators) {
-        if (rest.startsWith(o) && (rest.size() == o.size() || rest[o.size()] == ' ' || !o[0].isLetter())) {
-            op = o;
-            break;
-        }
-    }
-    if (op.isEmpty())
-        fail(s, "no operator of the Where list");
-    QString value1 = rest.mid(op.size()).trimmed();
-    QString value2;
-    if (op == "between") {
-        const int at = int(value1.indexOf(" and "));
-        if (at < 0)
-            fail(s, "between needs two values joined by \"and\"");
-        value2 = value1.mid(at + 5).trimmed();
-        value1 = value1.left(at).trimmed();
-    }
+    const CriterionStep c = readCriterionStep(s);
+    const QString& field = c.field;
+    const QString& op = c.op;
+    const QString& value1 = c.value1;
+    const QString& value2 = c.value2;
     pick(field, 0, s);
     m_w.andOr = s.key == "or" ? 1 : 0;
     m_w.operandsText = op;
@@ -487,18 +433,10 @@ void ScenarioDriver::where(const ScenarioStep& s)
 
 void ScenarioDriver::group(const ScenarioStep& s)
 {
-    QString rest;
-    const QString field = leadingField(s.text, &rest);
-    QString op;
-    for (const QString& o : kGroupOperators) {
-        if (rest.startsWith(o)) {
-            op = o;
-            break;
-        }
-    }
-    if (op.isEmpty())
-        fail(s, "no operator of the Group list");
-    const QString answer = rest.mid(op.size()).trimmed().toLower();
+    const CriterionStep c = readGroupStep(s);
+    const QString& field = c.field;
+    const QString& op = c.op;
+    const QString answer = c.value1;
     pick(field, 1, s);
     m_w.operandsText = op;
     m_w.answers = {answer == "no" ? core::vbNo : core::vbYes};
@@ -559,20 +497,7 @@ void ScenarioDriver::assemble()
 
 QList<QStringList> ScenarioDriver::run(qint64 maxRows) const
 {
-    QList<QStringList> rows;
-    ado::RecordsetPtr rs = kel().activeConnection().execute(m_w.sqlText);
-    m_columns.clear();
-    for (int i = 0; i < rs->fields().count(); ++i)
-        m_columns << rs->field(i).name();
-    if (rs->recordCount() > 0) {
-        for (rs->moveFirst(); !rs->eof() && (maxRows < 0 || rows.size() < maxRows); rs->moveNext()) {
-            QStringList cells;
-            for (int i = 0; i < rs->fields().count(); ++i)
-                cells << cellText(rs->field(i).value());
-            rows << cells;
-        }
-    }
-    return rows;
+    return runStatement(m_w.sqlText, maxRows, &m_columns);
 }
 
 QStringList ScenarioDriver::columnNames() const
