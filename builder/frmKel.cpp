@@ -797,3 +797,9 @@ void frmKel::dropModuleReference()
     if (t_current == this)
         t_current.clear();
 }
+
+void frmKel::setFocusTo(const QString& controlName)
+{
+    if (QWidget* w = findChild<QWidget*>(controlName))
+        w->setFocus(Qt::OtherFocusReason);
+}

@@ -110,6 +110,7 @@ void frmKelPresenter::wireHandlers()
 
     wireBuildQueryHandlers();
     wireResultsHandlers();
+    wireEditButtonHandlers();
 }
 
 std::unique_ptr<querymodel::FieldTypeProbe> frmKelPresenter::newFieldTypeProbe()

@@ -152,6 +152,14 @@ public:
     void ShowSplitButtons();
     void ShowCellButtons();
 
+    // ---- Build Query tab: the editing and reset buttons
+    //      (frmKelEditButtons.cpp) ----
+    void cmdEditCalcField_Click();
+    void cmdEditGroup_Click();
+    void cmdEditOrder_Click();
+    void cmdCalcField_Click();
+    void cmdResetSQL_Click();
+
     // ---- Called here, filled by the handlers of the later tabs ----
     void cmdlockTables_Click();
     void SetJoinGridWidths();
@@ -210,6 +218,8 @@ public:
 private:
     void wireHandlers();
     void wireBuildQueryHandlers();
+    void wireEditButtonHandlers();
+    void EditFieldOrder(const QString& mode);
     void ValueBoxChanged(int box);
     void EnableCommitForValues();
     void RowLimitChanged();

@@ -16,4 +16,7 @@ public:
     virtual void dropModuleReference() {}
     // The window dialogs are shown over (nullptr headless).
     virtual QWidget* dialogOwner() { return nullptr; }
+    // Gives the keyboard focus to the named control ("optQuery(0)"). An
+    // option button that takes the focus is not selected by it.
+    virtual void setFocusTo(const QString& controlName) { (void)controlName; }
 };
