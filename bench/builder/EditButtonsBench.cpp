@@ -87,7 +87,7 @@ public:
                                {"[Table1].[Column1]", QStringLiteral("> '%1'").arg(i)}});
         addRow(k.rsGroupBy, {{"FieldName", "[Table2].[Column2]"}, {"GroupBy", "[Table2].[Column2]"},
                              {"OutputYes/No", "YES"}});
-        addRow(k.rsOrderBy, {{"FieldName", "[Table3].[Column3]"}, {"OrderBy", "[Table3].[Column3] DESC"}});
+        addRow(k.rsOrderBy, {{"FieldName", "[Table2].[Column2]"}, {"OrderBy", "[Table2].[Column2] DESC"}});
         addRow(k.rsCalcFields, {{"CalcField", "[Table4].[Column4] & 'x'"}, {"Alias", "Marked"},
                                 {"OutputYes/No", "YES"}});
         addRow(k.rsAlias, {{"Alias", "Marked"}, {"FieldName", "[Table4].[Column4] & 'x'"},
@@ -101,10 +101,14 @@ public:
     std::unique_ptr<frmKelPresenter> window;
 };
 
+// Made at the first use, gone before the application object.
+std::unique_ptr<LargeQuery> g_query;
+
 LargeQuery& query()
 {
-    static LargeQuery q;
-    return q;
+    if (!g_query)
+        g_query = std::make_unique<LargeQuery>();
+    return *g_query;
 }
 
 void ResetWith2000FieldsAnd50CriteriaRows(benchmark::State& state)
@@ -143,7 +147,7 @@ void EditButton(benchmark::State& state, void (frmKelPresenter::*button)())
         state.ResumeTiming();
         (q.window.get()->*button)();
     }
-    if (ui.requests.size() != 1 || !kel().sCurrentSQL.contains(QLatin1String("ORDER BY [Table3].[Column3] DESC")))
+    if (ui.requests.size() != 1 || !q.window->state().txtSQL.text().contains(QLatin1String("ORDER BY [Table2].[Column2] DESC")))
         state.SkipWithError("the dialog was not shown or the statement not rebuilt");
     querymodel::ResetQueryModel(*q.window);
 }
@@ -188,5 +192,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_query.reset();
     return 0;
 }
