@@ -612,21 +612,40 @@ void frmKel::bindWindow()
     // The rich text boxes: text, colour runs, bold.
     const auto bindRich = [](forms::RichTextBox* box, RichTextState& st) {
         bindControl(box, st);   // its first look; the observer below takes over
-        const auto paint = [box, &st] {
-            box->setText(st.text());
-            querymodel::applyColouring(*box, st.colouring());
+        // A statement of many thousand characters is laid out once for its
+        // text and once for all its colours, never once a colour run.
+        const auto colour = [box, &st] {
+            QList<forms::RichTextBox::ColourRun> runs;
+            runs.reserve(st.colouring().spans.size());
+            for (const querymodel::ColorSpan& span : st.colouring().spans)
+                runs.append({span.start, span.length, span.color});
+            box->paintRuns(runs);
+            box->setSelStart(st.colouring().selStart);
+            box->setSelLength(0);
+        };
+        const auto embolden = [box, &st] {
+            if (box->font().bold() == st.bold())
+                return;
             QFont f = box->font();
             f.setBold(st.bold());
             box->setFont(f);
         };
-        paint();
+        box->setText(st.text());
+        colour();
+        embolden();
         QPointer<forms::RichTextBox> guard(box);
-        st.setObserver([guard, &st, paint](const StateChange& change) {
+        st.setObserver([guard, &st, colour, embolden](const StateChange& change) {
             if (!guard)
                 return;
-            if (change.kind == StateChange::Text || change.kind == StateChange::Colours
-                || change.kind == StateChange::Font)
-                paint();
+            // A new text starts black, as the model's text is followed by
+            // its colours.
+            if (change.kind == StateChange::Text) {
+                guard->setText(st.text());
+            } else if (change.kind == StateChange::Colours) {
+                colour();
+            } else if (change.kind == StateChange::Font) {
+                embolden();
+            }
             else if (change.kind == StateChange::Enabled)
                 guard->setEnabled(st.enabled());
             else if (change.kind == StateChange::Visible)

@@ -14,8 +14,11 @@ namespace {
 
 // True when text is one or more quoted parts joined by points, each closing
 // quote inside a part doubled.
-bool isQuotedChain(const QString& text, const QString& prefix, const QString& suffix)
+bool isQuotedChain(const QString& text, const QString& prefix, const QString& suffix, int* parts = nullptr)
 {
+    int count = 0;
+    if (parts)
+        *parts = 0;
     if (prefix.isEmpty() || suffix.isEmpty())
         return false;
     qsizetype i = 0;
@@ -39,8 +42,12 @@ bool isQuotedChain(const QString& text, const QString& prefix, const QString& su
         }
         if (!closed)
             return false;
-        if (i == n)
+        ++count;
+        if (i == n) {
+            if (parts)
+                *parts = count;
             return true;
+        }
         if (text[i] != u'.')
             return false;
         ++i;
@@ -55,6 +62,12 @@ QString safeReference(const QString& reference, const QString& prefix, const QSt
         return reference;
     return quoted(reference, prefix.isEmpty() ? QStringLiteral("[") : prefix,
                   suffix.isEmpty() ? QStringLiteral("]") : suffix);
+}
+
+bool isQualified(const QString& reference, const QString& prefix, const QString& suffix)
+{
+    int parts = 0;
+    return isQuotedChain(reference, prefix, suffix, &parts) && parts >= 2;
 }
 
 QString unquoted(const QString& entry, const QString& prefix, const QString& suffix)

@@ -14,6 +14,10 @@ QString quoted(const QString& name, const QString& prefix, const QString& suffix
 // stays as it is; anything else is taken as one name and quoted whole.
 QString safeReference(const QString& reference, const QString& prefix, const QString& suffix);
 
+// True for a well-formed chain of two or more quoted parts, such as the
+// [schema].[table] entries of a database with several schemas.
+bool isQualified(const QString& reference, const QString& prefix, const QString& suffix);
+
 // A table entry without its quotes (and with doubled closing quotes undone)
 // when it has them; an entry without them stays as it is.
 QString unquoted(const QString& entry, const QString& prefix, const QString& suffix);

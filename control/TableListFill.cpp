@@ -1,5 +1,6 @@
 #include "control/TableListFill.h"
 
+#include "control/Identifiers.h"
 #include "control/KelGlobalDeclarations.h"
 #include "platform/core/ErrorInfo.h"
 
@@ -51,7 +52,11 @@ void FillTablesFromSchema(bool removeSystemTables)
             take = !type.isNull() && (type.toString() == QLatin1String("TABLE") || type.toString() == QLatin1String("VIEW"));
         }
         if (take) {
-            const QString entry = g.vQuotePrefix + rs.value(QStringLiteral("TABLE_NAME")).toString() + g.vQuoteSuffix;
+            // A table the engine lists with its schema comes quoted already.
+            const QString name = rs.value(QStringLiteral("TABLE_NAME")).toString();
+            const QString entry = identifiers::isQualified(name, g.vQuotePrefix, g.vQuoteSuffix)
+                ? name
+                : g.vQuotePrefix + name + g.vQuoteSuffix;
             g.colTables->add(entry, entry);
         }
         rs.moveNext();

@@ -61,7 +61,11 @@ std::shared_ptr<core::Collection> clsFieldRetrieval::ListFieldsOfTables(const co
         const QString entry = tables.item(i).toString();
         if (entry.size() < 2)
             return nullptr;
-        const QString table = identifiers::unquoted(entry, g.vQuotePrefix, g.vQuoteSuffix);
+        // A [schema].[table] entry is passed whole: without its outer quotes it
+        // would read as one name.
+        const QString table = identifiers::isQualified(entry, g.vQuotePrefix, g.vQuoteSuffix)
+            ? entry
+            : identifiers::unquoted(entry, g.vQuotePrefix, g.vQuoteSuffix);
         if (table.isEmpty())
             return nullptr;
         ListFieldsOfTable(table);
@@ -78,7 +82,9 @@ void clsFieldRetrieval::ListFieldsOfTable(const QString& table)
         ado::Recordset& rs = *rsColumnSchema;
         if (rs.bof() && rs.eof())
             return;   // the database lists no such table; the schema stays open until the next one
-        const QString tablePart = identifiers::quoted(table, g.vQuotePrefix, g.vQuoteSuffix);
+        const QString tablePart = identifiers::isQualified(table, g.vQuotePrefix, g.vQuoteSuffix)
+            ? table
+            : identifiers::quoted(table, g.vQuotePrefix, g.vQuoteSuffix);
         while (!rs.eof()) {
             const QString entry = tablePart + u'.'
                 + identifiers::quoted(rs.value(QStringLiteral("COLUMN_NAME")).toString(), g.vQuotePrefix,

@@ -19,6 +19,8 @@ packages=(
 # LibreOffice Calc reads the workbooks of the export back in the tests; it,
 # xlwt and Gnumeric's converter also make the .xls files the tests read.
 [ "${1:-}" = "--tests" ] && packages+=(libreoffice-calc-nogui python3-xlwt gnumeric)
+# The ODBC tests start a PostgreSQL server of their own and reach it through psqlodbc.
+[ "${1:-}" = "--tests" ] && packages+=(postgresql odbc-postgresql)
 
 missing=()
 for p in "${packages[@]}"; do

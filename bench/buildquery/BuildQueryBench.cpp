@@ -35,14 +35,15 @@ QString makeDatabase(const QTemporaryDir& dir, const QString& script)
 
 // Shows the window on the host's fixed tables: the load fetches their
 // columns, chooses them all as output and writes the first statement.
-frmKel* showOn(const QString& connection, const QStringList& tables)
+// allFieldsOut: every field but the last chosen as output on the way.
+frmKel* showOn(const QString& connection, const QStringList& tables, bool allFieldsOut = false)
 {
     resetKel();
     KelGlobalDeclarations& k = kel();
     OpenDatabaseConnection(connection, 0, 0, QString(), QString());
     k.sRunTimeControlCaption = QStringLiteral("Bench");
     k.bAllowTableSelection = false;
-    k.bAllowFieldSelection = false;
+    k.bAllowFieldSelection = allFieldsOut;
     k.bAllowValueSearch = true;
     k.bAllowGroupByOption = true;
     k.bAllowOrderByOption = true;
@@ -52,7 +53,14 @@ frmKel* showOn(const QString& connection, const QStringList& tables)
         k.colTables->add(t, t);
     frmKel* w = frmKel::instance();
     w->Show(false);
-    w->TabKel->setCurrentIndex(3);
+    if (allFieldsOut) {
+        w->state().TabKel.userSelect(2);
+        w->state().cmdPymFieldRightAll.userClick();
+        // All of them would be written as *: one goes back.
+        w->state().lstPymFieldTo.userClick(w->state().lstPymFieldTo.listCount() - 1);
+        w->state().cmdPymFieldLeft.userClick();
+    }
+    w->state().TabKel.userSelect(3);
     return w;
 }
 
@@ -83,7 +91,7 @@ public:
     }
     frmKel* show()
     {
-        frmKel* w = showOn(m_connection, {QStringLiteral("[Wide]")});
+        frmKel* w = showOn(m_connection, {QStringLiteral("[Wide]")}, true);
         clickItem(w->lstSelectedFields, 0);
         clickItem(w->lstOperands, 0);
         return w;
@@ -99,7 +107,7 @@ bool longStatement(frmKel* w, benchmark::State& state)
     const qsizetype n = w->state().txtSQL.text().size();
     state.counters["statement_chars"] = double(n);
     if (n < 20000) {
-        state.SkipWithError("the statement is shorter than 20,000 characters");
+        state.SkipWithError(QStringLiteral("the statement has %1 characters, not 20,000").arg(n).toStdString().c_str());
         return false;
     }
     return true;

@@ -376,6 +376,14 @@ TEST_F(BuildQuery, TheValueSearch)
     EXPECT_EQ(s().cmbAvailableValues2.listCount(), 4);
     EXPECT_TRUE(s().cmdCommit.enabled());
 
+    // Nulls and dates: one empty entry for the Nulls, first.
+    pickField(QStringLiteral("[Sold]"));
+    pickOperator(QStringLiteral("="));
+    s().cmdFieldValues.userClick();
+    ASSERT_EQ(s().cmbAvailableValues1.listCount(), 3);
+    EXPECT_EQ(s().cmbAvailableValues1.list(0), "");
+    EXPECT_FALSE(s().cmdCommit.enabled());   // the first value is the Null's empty entry
+
     // A table whose name holds a point.
     pickField(5);
     s().cmdFieldValues.userClick();

@@ -90,6 +90,9 @@ protected:
     // that names a field.
     void statement(const QString& sql)
     {
+        // The run button stands on the Build Query tab; the run turns from
+        // there to the results.
+        s().TabKel.setCurrentTab(3);
         kel().sSelectClause = QStringLiteral("SELECT [Categories].[CategoryName]");
         s().txtSQL.setText(sql);
     }

@@ -5,6 +5,8 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/odbc/tests/OdbcTestSupport.h"
+#include "platform/ado/odbc/tests/PgServer.h"
+#include "control/clsFieldRetrieval.h"
 
 using namespace odbctest;
 
@@ -82,6 +84,36 @@ TEST_F(ConnectionRoutineOdbc, ErrorTextsNeverShowThePassword)
     EXPECT_FALSE(errors.item(1).toString().isEmpty());
     EXPECT_FALSE(errors.item(1).toString().contains(QStringLiteral("Sekr3t!")));
     EXPECT_FALSE(errors.item(3).toString().contains(QStringLiteral("Sekr3t!")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConnectionRoutinePostgres, OneTableNameInTwoSchemasConnectsAndListsBoth)
+{
+    ASSERT_TRUE(*TESSERA_PG_ODBC_DRIVER) << "psqlodbc is not installed (scripts/setup.sh --tests)";
+    PgServer server;
+    const QString failed = server.start();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    ASSERT_EQ(server.psql(QStringLiteral("CREATE SCHEMA other; CREATE TABLE public.typed (a integer);"
+                                         "CREATE TABLE other.typed (b integer, c text); CREATE VIEW v AS SELECT 1 AS one")),
+              QString());
+    resetKel();
+    const core::Collection errors
+        = OpenDatabaseConnection(server.connectionString(), 0, 0, PgServer::role(), PgServer::password());
+    ASSERT_EQ(errors.count(), 0) << errors.item(1).toString().toStdString();
+    FillTablesFromSchema(true);
+    EXPECT_EQ(kel().colTables->toStringList(), (QStringList{"[other].[typed]", "[public].[typed]", "[v]"}));
+
+    clsFieldRetrieval lister;
+    core::Collection tables;
+    tables.add(QStringLiteral("[other].[typed]"), QStringLiteral("[other].[typed]"));
+    const auto fields = lister.FieldCollection(kel().oActiveConnection, tables);
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->toStringList(), (QStringList{"[other].[typed].[b]", "[other].[typed].[c]"}));
+    kel().oActiveConnection->close();
+    resetKel();
 }
 
 } // namespace

@@ -20,7 +20,10 @@ namespace ado::persist {
 namespace {
 
 constexpr char kMagic[8] = {'\x89', 'R', 'S', 'T', '\r', '\n', '\x1a', '\n'};
+// Version 2 adds exact decimals (tag 9); a file without one is written as
+// version 1, which every earlier reader reads.
 constexpr quint16 kVersion = 1;
+constexpr quint16 kDecimalVersion = 2;
 constexpr char kTrailer[4] = {'E', 'N', 'D', '.'};
 
 enum Tag : unsigned char {
@@ -33,6 +36,7 @@ enum Tag : unsigned char {
     TagTrue = 6,
     TagDateTime = 7,
     TagBytes = 8,
+    TagDecimal = 9,
 };
 
 const std::array<quint32, 256>& crcTable()
@@ -170,6 +174,12 @@ public:
         return std::move(m_buf);
     }
     const char* data() const { return m_buf.constData(); }
+    void patchU16(qsizetype at, quint16 v)
+    {
+        m_buf.data()[at] = char(v & 0xFF);
+        m_buf.data()[at + 1] = char(v >> 8);
+    }
+    bool decimals = false;   // a decimal was written: the file needs version 2
     qsizetype size() const { return m_len; }
 
 private:
@@ -229,6 +239,16 @@ void writeCell(Writer& w, const core::Variant& v)
         return;
     }
     default:
+        if (v.isDecimal()) {
+            // Sign and scale in one byte, then the whole number in two halves.
+            const core::Decimal d = q.value<core::Decimal>();
+            w.byte(TagDecimal);
+            w.byte(static_cast<unsigned char>(d.scale() | (d.isNegative() ? 0x80 : 0)));
+            w.varint(quint64(d.magnitude()));
+            w.varint(quint64(d.magnitude() >> 64));
+            w.decimals = true;
+            return;
+        }
         w.byte(TagText);
         w.text(v.toString());
         return;
@@ -363,7 +383,7 @@ private:
 
 // What the rows of a file will take once read, found without making them:
 // a cell's slot and tag, a text's units and length, a kept value's Variant.
-qint64 measureRows(Reader r, quint64 rows, quint64 columns)
+qint64 measureRows(Reader r, quint64 rows, quint64 columns, bool decimals)
 {
     constexpr qint64 keptValue = qint64(sizeof(core::Variant)) + 32;
     qint64 need = qint64(rows * columns) * qint64(sizeof(quint64) + 1);
@@ -393,6 +413,14 @@ qint64 measureRows(Reader r, quint64 rows, quint64 columns)
             need += keptValue + qint64(bytes);
             break;
         }
+        case TagDecimal:
+            if (!decimals)
+                r.damaged(QStringLiteral("unknown value tag"));
+            r.byte();
+            r.varint();
+            r.varint();
+            need += keptValue;
+            break;
         default:
             r.damaged(QStringLiteral("unknown value tag"));
         }
@@ -439,6 +467,18 @@ void readCell(Reader& r, RowTable::Writer& row, int column)
         const quint64 n = r.varint();
         const char* at = r.bytes(n);
         row.set(column, core::Variant(QVariant(QByteArray(at, qsizetype(n)))));
+        return;
+    }
+    case TagDecimal: {
+        const unsigned char signAndScale = r.byte();
+        const quint64 low = r.varint();
+        const quint64 high = r.varint();
+        core::Decimal d;
+        if ((signAndScale & 0x60) != 0
+            || !core::Decimal::fromParts(core::Decimal::Magnitude(high) << 64 | low, signAndScale & 0x1F,
+                                         signAndScale & 0x80, &d))
+            r.damaged(QStringLiteral("a decimal is out of range"));
+        row.set(column, core::Variant(d));
         return;
     }
     default:
@@ -499,6 +539,8 @@ void write(const QString& path, const QList<ColumnInfo>& columns, const RowTable
         for (int c = 0; c < n; ++c)
             writeCell(w, rows, qint64(i), c);
     }
+    if (w.decimals)
+        w.patchU16(qsizetype(sizeof kMagic), kDecimalVersion);
     w.raw(kTrailer, sizeof kTrailer);
     w.u32(crc32(w.data(), w.size()));
     const QByteArray bytes = w.take();
@@ -574,7 +616,7 @@ RowSet read(const QString& path)
     Reader head(path, all.constData() + sizeof kMagic, 4);
     const quint16 version = head.u16();
     const quint16 flags = head.u16();
-    if (version != kVersion)
+    if (version != kVersion && version != kDecimalVersion)
         unreadable(path, QStringLiteral("it was written in format version %1, which this program does not read")
                              .arg(version));
     if (flags != 0)
@@ -615,7 +657,7 @@ RowSet read(const QString& path)
     // Every cell takes at least one byte, which bounds what the counts may claim.
     if (rowCount > quint64(r.left()) / columnCount)
         r.truncated();
-    const qint64 need = measureRows(r, rowCount, columnCount);
+    const qint64 need = measureRows(r, rowCount, columnCount, version >= kDecimalVersion);
     releaseAll();
     if (need > memoryBudget())
         unreadable(path, QStringLiteral("its %1 rows would take %2 MiB, more than the %3 MiB a recordset may take")

@@ -15,6 +15,7 @@ struct ColumnRule {
     qint64 maxLength = 0;          // text columns: 0 for no limit
     qint64 minValue = 0;           // integer columns
     qint64 maxValue = 0;
+    bool exact = false;            // decimal columns keep a Decimal as it is
     core::Variant unset;           // what a cell holds before anything is written to it
 };
 

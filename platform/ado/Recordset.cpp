@@ -65,6 +65,7 @@ ColumnRule columnRule(const ColumnInfo& c)
     case adSingle: case adDouble: case adCurrency: case adDecimal: case adNumeric:
         r.kind = K::Double;
         r.unset = 0.0;
+        r.exact = c.type == adCurrency || c.type == adDecimal || c.type == adNumeric;
         break;
     case adBoolean:
         r.kind = K::Boolean;
@@ -259,6 +260,8 @@ core::Variant coerce(const ColumnRule& rule, const core::Variant& v)
         return n;
     }
     case K::Double: {
+        if (rule.exact && v.isDecimal())
+            return v;
         if (t == QMetaType::QString) {
             bool ok = false;
             const double d = q.toString().trimmed().toDouble(&ok);
@@ -857,6 +860,11 @@ void setOther(SortCell& cell, const core::Variant& v, TextPlaces& texts, std::de
         return;
     }
     default:
+        if (v.isDecimal()) {   // among the numbers, by its nearest double
+            cell.rank = 1;
+            cell.real = v.toDouble();
+            return;
+        }
         cell.rank = 3;
         made.push_back(v.toString());
         cell.whole = texts.addUnshared(made.back());

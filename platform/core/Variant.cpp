@@ -14,10 +14,33 @@ Variant::Variant(const QVariant& v)
     }
 }
 
+Variant::Variant(const Decimal& d) : m_kind(Kind::Value), m_value(QVariant::fromValue(d))
+{
+    // Code that reads the QVariant itself converts it as a number too.
+    static const bool registered = [] {
+        QMetaType::registerConverter<Decimal, QString>(&Decimal::toString);
+        QMetaType::registerConverter<Decimal, double>(&Decimal::toDouble);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+Decimal Variant::toDecimal() const
+{
+    if (isDecimal())
+        return m_value.value<Decimal>();
+    Decimal d;
+    if (m_kind == Kind::Value && !Decimal::fromString(m_value.toString().trimmed(), &d))
+        Decimal::fromString(QString::number(toDouble(), 'f', 10), &d);
+    return d;
+}
+
 QString Variant::toString() const
 {
     if (m_kind != Kind::Value)
         return {};
+    if (isDecimal())
+        return m_value.value<Decimal>().toString();
     if (m_value.typeId() == QMetaType::Bool)
         return m_value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return m_value.toString();
@@ -43,7 +66,7 @@ bool isNumber(int typeId)
     case QMetaType::UChar:
         return true;
     default:
-        return false;
+        return typeId == qMetaTypeId<Decimal>();
     }
 }
 
@@ -58,6 +81,8 @@ qint64 Variant::toLongLong() const
         return m_value.toBool() ? -1 : 0;   // the runtime's True is -1
     if (type == QMetaType::Double || type == QMetaType::Float)
         return roundHalfEven(m_value.toDouble());
+    if (isDecimal())
+        return roundHalfEven(m_value.value<Decimal>().toDouble());
     if (type == QMetaType::QString) {
         const QString s = m_value.toString().trimmed();
         bool ok = false;
@@ -76,6 +101,8 @@ double Variant::toDouble() const
         return 0.0;
     if (m_value.typeId() == QMetaType::Bool)
         return m_value.toBool() ? -1.0 : 0.0;
+    if (isDecimal())
+        return m_value.value<Decimal>().toDouble();
     return m_value.toDouble();
 }
 
@@ -95,6 +122,8 @@ bool Variant::toBool() const
     }
     if (m_value.typeId() == QMetaType::Double)
         return m_value.toDouble() != 0.0;
+    if (isDecimal())
+        return m_value.value<Decimal>().magnitude() != 0;
     return m_value.toLongLong() != 0 || m_value.toBool();
 }
 
@@ -117,6 +146,11 @@ bool Variant::operator==(const Variant& other) const
     if (a != b && (a == QMetaType::QString || b == QMetaType::QString || a == QMetaType::Bool
                    || b == QMetaType::Bool || isNumber(a) != isNumber(b)))
         return false;
+    if (isDecimal() || other.isDecimal()) {
+        if (isDecimal() && other.isDecimal())
+            return m_value.value<Decimal>() == other.m_value.value<Decimal>();
+        return toDouble() == other.toDouble();
+    }
     return m_value == other.m_value;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Decimal.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -22,6 +24,10 @@ public:
     Variant(qint64 i) : m_kind(Kind::Value), m_value(i) {}
     Variant(double d) : m_kind(Kind::Value), m_value(d) {}
     Variant(const QDateTime& d) : m_kind(Kind::Value), m_value(d) {}
+    Variant(const Decimal& d);
+
+    bool isDecimal() const { return m_kind == Kind::Value && m_value.metaType() == QMetaType::fromType<Decimal>(); }
+    Decimal toDecimal() const;   // a Decimal as it is; anything else the Decimal of its text, or 0
 
     static Variant null() { Variant v; v.m_kind = Kind::Null; return v; }
 

@@ -27,10 +27,14 @@ void RichTextBox::setText(const QString& text)
     // A new text starts without colours: the typing format would otherwise
     // carry the last colour into it.
     setCurrentCharFormat(QTextCharFormat());
-    setPlainText(shown);
+    // One edit, so that a long text is laid out once.
     QTextCursor all(document());
+    all.beginEditBlock();
     all.select(QTextCursor::Document);
     all.setCharFormat(QTextCharFormat());
+    all.insertText(shown, QTextCharFormat());
+    all.endEditBlock();
+    document()->clearUndoRedoStacks();   // as a new text set by code, not an edit to undo
     indexLineBreaks();
 }
 
@@ -107,6 +111,22 @@ void RichTextBox::setSelColor(qint64 packed)
     QTextCharFormat format;
     format.setForeground(colourOf(packed));
     c.mergeCharFormat(format);
+}
+
+void RichTextBox::paintRuns(const QList<ColourRun>& runs)
+{
+    QTextCursor c(document());
+    c.beginEditBlock();
+    for (const ColourRun& run : runs) {
+        if (run.length <= 0)
+            continue;
+        c.setPosition(documentPosition(qMax(0, run.start)));
+        c.setPosition(documentPosition(qMax(0, run.start) + run.length), QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setForeground(colourOf(run.packedRgb));
+        c.mergeCharFormat(format);
+    }
+    c.endEditBlock();
 }
 
 qint64 RichTextBox::colorAt(int position) const

@@ -29,6 +29,16 @@ public:
     // The colour of one character of the text (0-based), for checks.
     qint64 colorAt(int position) const;
 
+    // Colours runs of the text (positions and lengths as selStart and
+    // selLength count them) in one edit, so that a long text is laid out
+    // once rather than once a run; a later run paints over an earlier one.
+    struct ColourRun {
+        int start = 0;
+        int length = 0;
+        qint64 packedRgb = 0;
+    };
+    void paintRuns(const QList<ColourRun>& runs);
+
     static qint64 packedRgb(const QColor& colour);
     static QColor colourOf(qint64 packedRgb);
 

@@ -101,7 +101,7 @@ void refuseLoaders(const QString& connectionString)
 
 QString odbcValue(const QString& value)
 {
-    const bool plain = !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}')
+    const bool plain = !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') && !value.contains(u'=')
         && value.trimmed().size() == value.size() && !value.startsWith(u'"') && !value.startsWith(u'\'');
     return plain ? value : ConnectionString::braceQuoted(value);
 }
@@ -185,13 +185,15 @@ OdbcTarget odbcTarget(const ConnectParams& params)
 
     // Credentials given apart win over those in the string; they go last, so
     // that a driver that reads the first of a repeated key keeps ours.
+    // Quoted like every other value: several drivers read braces in PWD only,
+    // and would take a braced user name for the name.
     QStringList tail;
     if (!params.userName.isEmpty())
-        tail.append(QStringLiteral("UID=") + ConnectionString::braceQuoted(params.userName));
+        tail.append(QStringLiteral("UID=") + odbcValue(params.userName));
     else if (b.hasUid)
         tail.append(QStringLiteral("UID=") + odbcValue(b.uid));
     if (!params.password.isEmpty()) {
-        tail.append(QStringLiteral("PWD=") + ConnectionString::braceQuoted(params.password));
+        tail.append(QStringLiteral("PWD=") + odbcValue(params.password));
         out.secrets.append(params.password);
     } else if (b.hasPwd) {
         tail.append(QStringLiteral("PWD=") + odbcValue(b.pwd));

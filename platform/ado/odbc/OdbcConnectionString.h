@@ -19,13 +19,15 @@ struct OdbcTarget {
 // The provider form (Provider=SQLOLEDB;Data Source=...;Initial Catalog=...)
 // becomes DRIVER={SQL Server};SERVER=...;DATABASE=...; the driver form is passed
 // on pair by pair. A user name or password given apart replaces the one in the
-// string and is brace-quoted, so that no character in it can add keys.
+// string; like every value it is brace-quoted where a character in it could
+// end the value or add a key, and only there.
 // Throws core::RuntimeError for a driver or file DSN given as a path, and for
 // a provider other than SQLOLEDB. Does not ask the driver manager anything.
 OdbcTarget odbcTarget(const ConnectParams& params);
 
-// A value quoted only when it needs to be: several drivers do not read braces,
-// so a plain value stays plain.
+// A value quoted only when it needs to be (";", "{", "}", "=", a quote first,
+// blanks at either end): several drivers do not read braces, so a plain value
+// stays plain.
 QString odbcValue(const QString& value);
 
 // The text with every secret and every PWD=/Password= value replaced by "****".

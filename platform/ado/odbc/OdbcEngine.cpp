@@ -6,9 +6,12 @@
 #include "platform/ado/EngineValues_p.h"
 #include "platform/ado/jet/JetSql.h"
 #include "platform/ado/jet/SqliteStatements.h"
+#include "platform/core/Decimal.h"
 #include "platform/core/ErrorInfo.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -38,6 +41,57 @@ QString fromWide(const SQLWCHAR* p, qsizetype n)
 
 enum class Phase { Connect, Statement, Schema };
 
+QString bracketed(QString part)
+{
+    return u'[' + part.replace(u']', QLatin1String("]]")) + u']';
+}
+
+QString qualifiedName(const QString& schema, const QString& table)
+{
+    return bracketed(schema) + u'.' + bracketed(table);
+}
+
+// "[schema].[table]", each "]" inside doubled; false for anything else.
+bool splitQualified(const QString& text, QString* schema, QString* table)
+{
+    QStringList parts;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (text[i] != u'[')
+            return false;
+        QString part;
+        ++i;
+        bool closed = false;
+        while (i < n) {
+            if (text[i] == u']') {
+                if (i + 1 < n && text[i + 1] == u']') {
+                    part += u']';
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                closed = true;
+                break;
+            }
+            part += text[i++];
+        }
+        if (!closed)
+            return false;
+        parts.append(part);
+        if (i == n)
+            break;
+        if (text[i] != u'.' || i + 1 == n)
+            return false;
+        ++i;
+    }
+    if (parts.size() != 2)
+        return false;
+    *schema = parts[0];
+    *table = parts[1];
+    return true;
+}
+
 struct Diagnostic {
     QString state;
     SQLINTEGER native = 0;
@@ -63,13 +117,8 @@ QList<Diagnostic> diagnostics(SQLSMALLINT type, SQLHANDLE handle)
     return out;
 }
 
-qint64 numberFor(const Diagnostic& d, Phase phase)
-{
-    return errorNumber(d.state, d.native, phase == Phase::Statement);
-}
-
 // Moves the cells of one column from the driver into Variants.
-enum class Conv : unsigned char { Integer, Double, Boolean, Date, Time, Text, Binary };
+enum class Conv : unsigned char { Integer, Double, Boolean, Date, Time, Text, Binary, Decimal };
 
 Conv convFor(DataType t)
 {
@@ -173,10 +222,23 @@ void numericPrecision(ColumnSchemaInfo& c, int size, int digits, const QString& 
     c.scale = digits;
 }
 
+// The platform's dates hold milliseconds: the driver's nanoseconds are
+// rounded to them, into the next second (or day) where they carry.
 core::Variant timestampValue(const SQL_TIMESTAMP_STRUCT& v)
 {
-    return QDateTime(QDate(v.year, v.month, v.day), QTime(v.hour, v.minute, v.second, int(v.fraction / 1000000)),
-                     Qt::UTC);
+    const int ms = int((v.fraction + 500000) / 1000000);
+    const QDateTime whole(QDate(v.year, v.month, v.day), QTime(v.hour, v.minute, v.second), Qt::UTC);
+    return ms ? whole.addMSecs(ms) : whole;
+}
+
+// A numeric value as the driver writes it: exact as a Decimal where it fits
+// one, else as its text, which a double would not keep either.
+core::Variant decimalValue(QStringView text)
+{
+    core::Decimal d;
+    if (core::Decimal::fromString(text, &d))
+        return d;
+    return text.toString();
 }
 
 core::Variant timeValue(const SQL_TIME_STRUCT& v)
@@ -253,6 +315,10 @@ public:
     explicit OdbcEngine(RowFetch fetch) : m_fetch(fetch) {}
     ~OdbcEngine() override
     {
+        if (m_blockDbc) {
+            SQLDisconnect(m_blockDbc);
+            SQLFreeHandle(SQL_HANDLE_DBC, m_blockDbc);
+        }
         if (m_connected)
             SQLDisconnect(m_dbc);
         if (m_dbc)
@@ -266,16 +332,23 @@ public:
     RowSet query(const QString& sql, qint64 maxRecords, int commandTimeout) override;
     qint64 execute(const QString& sql, int commandTimeout) override;
     QList<TableInfo> tables() override;
+    struct Listed {
+        QString schema, name, type;
+        QString entry;   // the name, or [schema].[name] where the name alone is not enough
+    };
+    QList<Listed> listing();
+    QString defaultSchema();
     QList<ColumnSchemaInfo> columns(const QString& table) override;
     QString name() const override { return QStringLiteral("ODBC"); }
 
 private:
     class Statement {
     public:
-        explicit Statement(OdbcEngine* e) : m_engine(e)
+        explicit Statement(OdbcEngine* e) : Statement(e, e->m_dbc) {}
+        Statement(OdbcEngine* e, SQLHDBC dbc) : m_engine(e)
         {
-            if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, e->m_dbc, &m_stmt)))
-                e->fail(SQL_HANDLE_DBC, e->m_dbc, Phase::Statement);
+            if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt)))
+                e->fail(SQL_HANDLE_DBC, dbc, Phase::Statement);
         }
         ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
         Statement(const Statement&) = delete;
@@ -317,15 +390,31 @@ private:
     QString textOf(SQLHSTMT st, SQLUSMALLINT column) const;
     bool bytesAt(SQLHSTMT st, SQLUSMALLINT column, const char** data, qsizetype* size);
 
+    SQLHDBC blockFetchConnection();
+
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
+    // A driver that reads a whole result at execute unless its connection is
+    // told otherwise: the option that tells it, and a second connection made
+    // with it on the first statement with a limit on its rows.
+    QString m_blockFetchOption;
+    QString m_connectionString;
+    bool m_readOnly = false;
+    int m_loginTimeout = 0;
+    SQLHDBC m_blockDbc = SQL_NULL_HDBC;
+    bool m_blockDbcTried = false;
     bool m_connected = false;
     bool m_sqlite = false;
+    QString m_dbms;
+    QString m_defaultSchema;
+    bool m_defaultSchemaKnown = false;
     RowFetch m_fetch = RowFetch::Blocks;
     SQLUINTEGER m_getData = 0;   // what SQLGetData may do beside bound columns and block cursors
     bool m_positionsForwardOnly = false;   // SQLSetPos can point at one row of a forward-only block
     QString m_source = QStringLiteral("ODBC");
     QStringList m_secrets;
+    int m_timeout = 0;            // of the statement that runs, in seconds
+    QElapsedTimer m_running;      // since it was sent
     std::vector<SQLWCHAR> m_buffer = std::vector<SQLWCHAR>(2048);
     std::vector<char> m_bytes = std::vector<char>(4096);
 };
@@ -352,7 +441,10 @@ void OdbcEngine::fail(SQLSMALLINT type, SQLHANDLE handle, Phase phase) const
         if (!known.isEmpty())
             state = known;
     }
-    failText(numberFor(*first, phase), first->message, state, first->native);
+    const bool ranOut = phase == Phase::Statement && m_timeout > 0 && m_running.isValid()
+        && m_running.elapsed() >= qint64(m_timeout) * 1000 - 100;
+    failText(errorNumber(state, first->native, phase == Phase::Statement, first->message, ranOut), first->message,
+             state, first->native);
 }
 
 QStringList registeredDrivers(SQLHENV env)
@@ -403,9 +495,10 @@ void OdbcEngine::connect(const ConnectParams& params)
         && !SQL_SUCCEEDED(SQLSetConnectAttrW(m_dbc, SQL_ATTR_ACCESS_MODE,
                                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_MODE_READ_ONLY)), 0)))
         fail(SQL_HANDLE_DBC, m_dbc, Phase::Connect);
-    if (params.connectTimeout > 0)
-        SQLSetConnectAttrW(m_dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(params.connectTimeout)), 0);
+    // A driver given no limit may wait for ever on a server that never answers.
+    const int loginTimeout = params.connectTimeout > 0 ? params.connectTimeout : kDefaultConnectionTimeout;
+    SQLSetConnectAttrW(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout)),
+                       0);
 
     Wide text(target.connectionString);
     if (text.len() > 32767)
@@ -416,6 +509,17 @@ void OdbcEngine::connect(const ConnectParams& params)
     if (!SQL_SUCCEEDED(rc))
         fail(SQL_HANDLE_DBC, m_dbc, Phase::Connect);
     m_connected = true;
+    m_connectionString = target.connectionString;
+    m_readOnly = params.readOnly;
+    m_loginTimeout = loginTimeout;
+    {
+        SQLWCHAR driver[256] = {};
+        SQLSMALLINT driverLen = 0;
+        if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_DRIVER_NAME, driver, sizeof driver, &driverLen))
+            && fromWide(driver, std::clamp<SQLSMALLINT>(driverLen / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 255))
+                   .contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive))
+            m_blockFetchOption = QStringLiteral("UseDeclareFetch=1;Fetch=256");
+    }
     if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_GETDATA_EXTENSIONS, &m_getData, sizeof m_getData, nullptr)))
         m_getData = 0;
     SQLUINTEGER forward = 0;
@@ -426,8 +530,8 @@ void OdbcEngine::connect(const ConnectParams& params)
     SQLWCHAR dbms[256] = {};
     SQLSMALLINT len = 0;
     if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &len)))
-        m_sqlite = fromWide(dbms, std::clamp<SQLSMALLINT>(len / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 255))
-                       .contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
+        m_dbms = fromWide(dbms, std::clamp<SQLSMALLINT>(len / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 255));
+    m_sqlite = m_dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
     // The access mode is only a hint to a driver, and the SQLite driver takes
     // no notice of it; SQLite itself then refuses every change.
     if (params.readOnly && m_sqlite) {
@@ -468,13 +572,13 @@ void OdbcEngine::run(Statement& st, const QString& sql, int commandTimeout, qint
 
 void OdbcEngine::runText(Statement& st, const QString& text, int commandTimeout, qint64 maxRecords)
 {
-    if (commandTimeout > 0)
-        SQLSetStmtAttrW(st.get(), SQL_ATTR_QUERY_TIMEOUT,
-                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(commandTimeout)), 0);
+    m_timeout = commandTimeout > 0 ? commandTimeout : kDefaultCommandTimeout;
+    SQLSetStmtAttrW(st.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_timeout)), 0);
     if (maxRecords > 0)   // a hint the server may use; the rows read stop there anyway
         SQLSetStmtAttrW(st.get(), SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRecords)),
                         0);
     Wide w(text);
+    m_running.start();
     st.check(SQLExecDirectW(st.get(), w.ptr(), w.len()), Phase::Statement);
 }
 
@@ -578,7 +682,10 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
                 c.type = sqliteDeclared(
                     fromWide(declared, std::clamp<SQLSMALLINT>(len / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 127)), c.type);
         }
-        const Conv conv = convFor(c.type);
+        Conv conv = convFor(c.type);
+        // SQLite keeps no exact decimals; other databases' are read as text.
+        if (!m_sqlite && (c.type == adNumeric || c.type == adDecimal))
+            conv = Conv::Decimal;
         c.definedSize = conv == Conv::Text || conv == Conv::Binary ? qint64(size) : detail::octetsOf(c.type);
         c.attributes = nullable == SQL_NO_NULLS ? 0 : adFldIsNullable | adFldMayBeNull;
         if (c.type == adLongVarWChar || c.type == adLongVarChar || c.type == adLongVarBinary)
@@ -667,6 +774,12 @@ core::Variant OdbcEngine::cellAt(SQLHSTMT st, SQLUSMALLINT i, Conv conv)
         bool isNull = false;
         QString t = textAt(st, i, &isNull);
         out = isNull ? core::Variant::null() : core::Variant(t);
+        break;
+    }
+    case Conv::Decimal: {
+        const char* p = nullptr;
+        qsizetype len = 0;
+        out = bytesAt(st, i, &p, &len) ? decimalValue(QString::fromLatin1(p, len)) : core::Variant::null();
         break;
     }
     case Conv::Binary: {
@@ -766,6 +879,9 @@ void OdbcEngine::storeBound(RowTable::Writer& row, int column, const Binding& b,
         else
             row.setText(column, QStringView(reinterpret_cast<const char16_t*>(p), qsizetype(ind) / qsizetype(sizeof(SQLWCHAR))));
         return;
+    case Conv::Decimal:
+        row.set(column, decimalValue(QString::fromLatin1(p, qsizetype(ind))));
+        return;
     case Conv::Binary:
         // An empty value is the null array, as from SQLGetData.
         row.set(column, core::Variant(QVariant(ind > 0 ? QByteArray(p, qsizetype(ind)) : QByteArray())));
@@ -836,6 +952,12 @@ bool OdbcEngine::readBlocks(Statement& st, const std::vector<Conv>& convs, const
                 b.cType = SQL_C_WCHAR;
                 b.width = roundUp((size > 0 ? std::min<qint64>(size, 2000) + 1 : 256) * qint64(sizeof(SQLWCHAR)));
                 b.room = b.width - SQLLEN(sizeof(SQLWCHAR));
+                break;
+            case Conv::Decimal:
+                // Digits, sign and point; a longer value is read again.
+                b.cType = SQL_C_CHAR;
+                b.width = roundUp(std::clamp<qint64>(size + 3, 48, 512));
+                b.room = b.width - 1;
                 break;
             case Conv::Binary:
                 b.cType = SQL_C_BINARY;
@@ -1009,7 +1131,7 @@ RowSet OdbcEngine::query(const QString& sql, qint64 maxRecords, int commandTimeo
             return none;
         }
     }
-    Statement st(this);
+    Statement st(this, maxRecords > 0 ? blockFetchConnection() : m_dbc);
     // The SQLite driver copies the whole result at the start whatever the
     // cursor; scrolling through that copy is how a cell too long for its
     // bound buffer is read again.
@@ -1019,6 +1141,32 @@ RowSet OdbcEngine::query(const QString& sql, qint64 maxRecords, int commandTimeo
     RowSet out;
     readRows(st, &out, maxRecords);
     return out;
+}
+
+SQLHDBC OdbcEngine::blockFetchConnection()
+{
+    if (m_blockFetchOption.isEmpty())
+        return m_dbc;
+    if (m_blockDbcTried)
+        return m_blockDbc ? m_blockDbc : m_dbc;
+    m_blockDbcTried = true;
+    // Where the second connection cannot be made, the first one serves.
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &dbc)))
+        return m_dbc;
+    if (m_readOnly)
+        SQLSetConnectAttrW(dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_MODE_READ_ONLY)),
+                           0);
+    SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_loginTimeout)), 0);
+    Wide text(m_blockFetchOption + u';' + m_connectionString);
+    SQLSMALLINT outLen = 0;
+    if (!SQL_SUCCEEDED(SQLDriverConnectW(dbc, nullptr, text.ptr(), SQLSMALLINT(text.len()), nullptr, 0, &outLen,
+                                         SQL_DRIVER_NOPROMPT))) {
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        return m_dbc;
+    }
+    m_blockDbc = dbc;
+    return m_blockDbc;
 }
 
 qint64 OdbcEngine::execute(const QString& sql, int commandTimeout)
@@ -1047,23 +1195,68 @@ QString OdbcEngine::textOf(SQLHSTMT st, SQLUSMALLINT column) const
     return fromWide(buf, n);
 }
 
-QList<TableInfo> OdbcEngine::tables()
+QString OdbcEngine::defaultSchema()
 {
+    if (m_defaultSchemaKnown)
+        return m_defaultSchema;
+    m_defaultSchemaKnown = true;
+    // ODBC has no call for it; the servers that have schemas each tell it.
+    QString ask;
+    if (m_dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+        ask = QStringLiteral("SELECT current_schema()");
+    else if (m_dbms.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
+        ask = QStringLiteral("SELECT SCHEMA_NAME()");
+    if (ask.isEmpty())
+        return {};
+    try {
+        Statement st(this);
+        runText(st, ask, 0, 0);
+        if (SQL_SUCCEEDED(SQLFetch(st.get())))
+            m_defaultSchema = textOf(st.get(), 1);
+    } catch (const core::RuntimeError&) {
+        // Without it every table of a schema is listed qualified.
+    }
+    return m_defaultSchema;
+}
+
+QList<OdbcEngine::Listed> OdbcEngine::listing()
+{
+    const QString home = defaultSchema();
     Statement st(this);
     st.check(SQLTablesW(st.get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), Phase::Schema);
-    QList<TableInfo> out;
+    QList<Listed> out;
     for (;;) {
         const SQLRETURN rc = SQLFetch(st.get());
         if (rc == SQL_NO_DATA)
             break;
         st.check(rc, Phase::Schema);
-        TableInfo t;
+        Listed t;
+        t.schema = textOf(st.get(), 2);
         t.name = textOf(st.get(), 3);
         t.type = textOf(st.get(), 4).toUpper();
         if (m_sqlite && t.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
             t.type = QStringLiteral("SYSTEM TABLE");
+        else if (t.type == QLatin1String("MATVIEW") || t.type == QLatin1String("MATERIALIZED VIEW"))
+            t.type = QStringLiteral("VIEW");
         out.append(t);
     }
+    // A name is enough where it is the only one and lies in the default
+    // schema; every other entry names its schema, so that each is unique.
+    QHash<QString, int> uses;
+    for (const Listed& t : out)
+        ++uses[t.name];
+    for (Listed& t : out) {
+        const bool qualify = !t.schema.isEmpty() && (t.schema != home || uses.value(t.name) > 1);
+        t.entry = qualify ? qualifiedName(t.schema, t.name) : t.name;
+    }
+    return out;
+}
+
+QList<TableInfo> OdbcEngine::tables()
+{
+    QList<TableInfo> out;
+    for (const Listed& t : listing())
+        out.append({t.entry, t.type});
     std::stable_sort(out.begin(), out.end(), [](const TableInfo& a, const TableInfo& b) {
         if (a.type != b.type)
             return a.type < b.type;
@@ -1074,25 +1267,45 @@ QList<TableInfo> OdbcEngine::tables()
 
 QList<ColumnSchemaInfo> OdbcEngine::columns(const QString& table)
 {
+    // Which table: an entry of the listing, qualified or not, also as the
+    // column lister passes a qualified one, without its outer brackets.
+    QString schema, name = table;
+    bool qualified = false;
+    if (!table.isEmpty()) {
+        qualified = splitQualified(table, &schema, &name) || splitQualified(u'[' + table + u']', &schema, &name);
+        if (!qualified)
+            schema = defaultSchema();
+    }
+    // The name of each table in the rows: as asked, or as listed.
+    QHash<QPair<QString, QString>, QString> entries;
+    if (table.isEmpty())
+        for (const Listed& t : listing())
+            entries.insert({t.schema, t.name}, t.entry);
+
     Statement st(this);
-    // The table argument is a search pattern: its wildcards are escaped, and
+    // The arguments are search patterns: their wildcards are escaped, and
     // rows of other tables that still match are left out below.
-    QString pattern;
+    QString escape;
     if (!table.isEmpty()) {
         SQLWCHAR esc[8] = {};
         SQLSMALLINT len = 0;
-        QString escape;
         if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_SEARCH_PATTERN_ESCAPE, esc, sizeof esc, &len)))
             escape = fromWide(esc, std::clamp<SQLSMALLINT>(len / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 7));
-        for (const QChar c : table) {
-            if (!escape.isEmpty() && (c == u'_' || c == u'%' || QString(c) == escape))
-                pattern += escape;
-            pattern += c;
-        }
     }
-    Wide w(pattern);
-    st.check(SQLColumnsW(st.get(), nullptr, 0, nullptr, 0, table.isEmpty() ? nullptr : w.ptr(),
-                         table.isEmpty() ? 0 : SQLSMALLINT(w.len()), nullptr, 0),
+    const auto pattern = [&](const QString& text) {
+        QString out;
+        for (const QChar c : text) {
+            if (!escape.isEmpty() && (c == u'_' || c == u'%' || QString(c) == escape))
+                out += escape;
+            out += c;
+        }
+        return out;
+    };
+    Wide w(pattern(name));
+    Wide ws(pattern(schema));
+    const bool bySchema = !table.isEmpty() && !schema.isEmpty();
+    st.check(SQLColumnsW(st.get(), nullptr, 0, bySchema ? ws.ptr() : nullptr, bySchema ? SQLSMALLINT(ws.len()) : 0,
+                         table.isEmpty() ? nullptr : w.ptr(), table.isEmpty() ? 0 : SQLSMALLINT(w.len()), nullptr, 0),
              Phase::Schema);
     QList<ColumnSchemaInfo> out;
     QString lastTable;
@@ -1103,9 +1316,17 @@ QList<ColumnSchemaInfo> OdbcEngine::columns(const QString& table)
             break;
         st.check(rc, Phase::Schema);
         ColumnSchemaInfo c;
+        const QString rowSchema = textOf(st.get(), 2);
         c.tableName = textOf(st.get(), 3);
-        if (!table.isEmpty() && c.tableName.compare(table, Qt::CaseInsensitive) != 0)
-            continue;
+        if (!table.isEmpty()) {
+            if (c.tableName.compare(name, Qt::CaseInsensitive) != 0
+                || (bySchema && rowSchema.compare(schema, Qt::CaseInsensitive) != 0))
+                continue;
+            if (qualified)
+                c.tableName = table;
+        } else {
+            c.tableName = entries.value({rowSchema, c.tableName}, c.tableName);
+        }
         c.columnName = textOf(st.get(), 4);
         SQLSMALLINT sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
         SQLINTEGER size = 0, pos = 0;

@@ -66,18 +66,46 @@ bool hasTextAfterStatement(const QString& sql)
     return false;
 }
 
-qint64 errorNumber(const QString& s, qint64 nativeError, bool duringStatement)
+namespace {
+
+// A driver that reports every failed connection as 08001 tells a refused
+// login only in its text, which carries the server's message.
+bool saysLoginRefused(const QString& message)
+{
+    static const char* const phrases[] = {
+        "authentication failed",   // the server's "password authentication failed for user ..."
+        "no password supplied",
+        "login failed",
+    };
+    for (const char* p : phrases)
+        if (message.contains(QLatin1String(p), Qt::CaseInsensitive))
+            return true;
+    return message.contains(QLatin1String("role \""), Qt::CaseInsensitive)
+        && message.contains(QLatin1String("does not exist"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+qint64 errorNumber(const QString& s, qint64 nativeError, bool duringStatement, const QString& message,
+                   bool timeoutRanOut)
 {
     // 18456 is the server's own number for a refused login.
-    if (s == QLatin1String("28000") || nativeError == 18456)
+    if (s.startsWith(QLatin1String("28")) || nativeError == 18456
+        || (s == QLatin1String("08001") && saysLoginRefused(message)))
         return err::LoginFailed;
     if (!duringStatement)
         return err::ProviderError;
-    if (s.startsWith(QLatin1String("HYT")) || s == QLatin1String("S1T00"))
+    if (s == QLatin1String("HYT00") || s == QLatin1String("HYT01") || s == QLatin1String("S1T00"))
         return err::Timeout;
-    // The connection went away, the driver manager failed, or memory ran out:
-    // nothing the statement itself did.
-    if (s.startsWith(QLatin1String("08")) || s.startsWith(QLatin1String("IM")) || s == QLatin1String("HY001")
+    // Cancelled by the server: a timeout when the statement's time had run out.
+    if (s == QLatin1String("57014"))
+        return timeoutRanOut || message.contains(QLatin1String("statement timeout"), Qt::CaseInsensitive)
+            ? err::Timeout
+            : err::ProviderError;
+    // The connection went away (also the server shutting down under it), the
+    // driver manager failed, or memory ran out: nothing the statement itself did.
+    if (s.startsWith(QLatin1String("08")) || s == QLatin1String("57P01") || s == QLatin1String("57P02")
+        || s == QLatin1String("57P03") || s.startsWith(QLatin1String("IM")) || s == QLatin1String("HY001")
         || s == QLatin1String("HY013"))
         return err::ProviderError;
     return err::StatementRejected;

@@ -98,10 +98,10 @@ public:
     {
         return text(name).svarint(type).svarint(size).svarint(attributes);
     }
-    QByteArray file() const
+    QByteArray file(char version = 1) const
     {
         QByteArray out("\x89RST\r\n\x1a\n", 8);
-        out += QByteArray("\x01\x00\x00\x00", 4) + m_body + "END.";
+        out += QByteArray(1, version) + QByteArray("\x00\x00\x00", 3) + m_body + "END.";
         quint32 c = 0xFFFFFFFFu;
         for (const char ch : out) {
             c ^= quint8(ch);
@@ -165,6 +165,62 @@ TEST_F(PersistTest, AVersionOneFileWrittenByHandReads)
     const QString again = dir.filePath("again.dat");
     rs->save(again);
     EXPECT_EQ(fileBytes(again), fileBytes(file));
+}
+
+TEST_F(PersistTest, DecimalsAreWrittenExactlyInVersionTwo)
+{
+    core::Decimal wide, tiny;
+    ASSERT_TRUE(core::Decimal::fromString(u"-1234567890123456789.012345678", &wide));
+    ASSERT_TRUE(core::Decimal::fromString(u"0.0000000000000000000000000001", &tiny));
+    RecordsetPtr rs = Recordset::create();
+    rs->fields().append("Amount", adNumeric, 19, adFldIsNullable);
+    rs->open();
+    for (const core::Decimal& d : {wide, tiny}) {
+        rs->addNew();
+        rs->setValue("Amount", core::Variant(d));
+        rs->update();
+    }
+    const QString file = dir.filePath("decimals.dat");
+    rs->save(file);
+    EXPECT_EQ(fileBytes(file).mid(8, 2), QByteArray("\x02\x00", 2));
+    RecordsetPtr back = Recordset::create();
+    back->open(file);
+    ASSERT_EQ(back->recordCount(), 2);
+    EXPECT_TRUE(back->valueAt(0, 0).isDecimal());
+    EXPECT_EQ(back->valueAt(0, 0).toString(), "-1234567890123456789.012345678");
+    EXPECT_EQ(back->valueAt(1, 0).toString(), "0.0000000000000000000000000001");
+    const QString again = dir.filePath("again.dat");
+    back->save(again);
+    EXPECT_EQ(fileBytes(again), fileBytes(file));
+
+    // By hand: 12.50 as sign and scale, low and high halves of the whole number.
+    const auto withDecimal = [](int signAndScale, quint64 low, quint64 high) {
+        FileBytes f;
+        f.varint(1).column("D", adNumeric, 19, 68).varint(1);
+        f.byte(9).byte(signAndScale).varint(low).varint(high);
+        return f;
+    };
+    writeBytes(dir.filePath("v2.dat"), withDecimal(0x82, 1250, 0).file(2));
+    RecordsetPtr read = Recordset::create();
+    read->open(dir.filePath("v2.dat"));
+    EXPECT_EQ(read->valueAt(0, 0).toString(), "-12.50");
+    const struct {
+        QByteArray bytes;
+        const char* why;
+    } refused[] = {
+        {withDecimal(2, 1250, 0).file(1), "unknown value tag"},        // version 1 has no decimals
+        {withDecimal(29, 1, 0).file(2), "a decimal is out of range"},  // scale beyond 28
+        {withDecimal(0, 0, quint64(1) << 32).file(2), "a decimal is out of range"},   // 2^96
+        {withDecimal(0x40, 1, 0).file(2), "a decimal is out of range"},
+    };
+    for (const auto& c : refused) {
+        writeBytes(dir.filePath("bad.dat"), c.bytes);
+        RecordsetPtr bad = Recordset::create();
+        const core::RuntimeError e = errorOf([&] { bad->open(dir.filePath("bad.dat")); });
+        EXPECT_EQ(e.number(), 3709);
+        EXPECT_TRUE(e.description().contains(QLatin1String(c.why))) << e.description().toStdString();
+        QFile::remove(dir.filePath("bad.dat"));
+    }
 }
 
 TEST_F(PersistTest, CountsBeyondTheBytesAndRowsBeyondTheBudgetAreRefused)

@@ -41,12 +41,16 @@ TEST(OdbcConnectionString, ProviderAndDriverFormsBecomeOneOdbcString)
         // A value that our parser read as quoted stays one value for the driver manager.
         {"Driver={SQL Server};Database=\"a;b\";Server= padded", "", "", "DRIVER={SQL Server};Database={a;b};Server=padded",
          "SQL Server"},
-        // Credentials given apart replace those of the string, brace-quoted.
+        // Credentials given apart replace those of the string, brace-quoted only where they need it.
         {"Driver={SQL Server};Server=s;UID=old;PWD=old", "u", "p;DRIVER=/tmp/x.so",
-         "DRIVER={SQL Server};Server=s;UID={u};PWD={p;DRIVER=/tmp/x.so}", "SQL Server"},
+         "DRIVER={SQL Server};Server=s;UID=u;PWD={p;DRIVER=/tmp/x.so}", "SQL Server"},
         {"Provider=SQLOLEDB;Data Source=s;Password=inside", "", "a}b", "DRIVER={SQL Server};SERVER=s;PWD={a}}b}",
          "SQL Server"},
-        {"Provider=SQLOLEDB;Data Source=s;User ID=inside", "", "pw", "DRIVER={SQL Server};SERVER=s;UID=inside;PWD={pw}",
+        {"Provider=SQLOLEDB;Data Source=s;User ID=inside", "", "pw", "DRIVER={SQL Server};SERVER=s;UID=inside;PWD=pw",
+         "SQL Server"},
+        {"Driver={SQL Server};Server=s", "a=b", " pad", "DRIVER={SQL Server};Server=s;UID={a=b};PWD={ pad}",
+         "SQL Server"},
+        {"Driver={SQL Server};Server=s", "{u}", "in side", "DRIVER={SQL Server};Server=s;UID={{u}}};PWD=in side",
          "SQL Server"},
         {"DSN=Registered Source;Database=x", "", "", "DSN=Registered Source;Database=x", ""},
     };
@@ -154,6 +158,45 @@ TEST(OdbcSql, ErrorNumbersFromDiagnostics)
     };
     for (const auto& c : cases)
         EXPECT_EQ(odbc::errorNumber(QString::fromLatin1(c.state), c.native, c.statement), c.number) << c.state;
+}
+
+} // namespace
+
+namespace {
+
+TEST(OdbcErrorNumbers, AreChosenByWhatHappened)
+{
+    const struct {
+        const char* state;
+        qint64 native;
+        bool duringStatement;
+        const char* message;
+        bool ranOut;
+        qint64 number;
+    } cases[] = {
+        {"28000", 0, false, "", false, err::LoginFailed},
+        {"28P01", 0, true, "", false, err::LoginFailed},
+        {"42000", 18456, false, "Login failed for user 'sa'.", false, err::LoginFailed},
+        {"08001", 101, false, "FATAL:  password authentication failed for user \"tess\"", false, err::LoginFailed},
+        {"08001", 101, false, "FATAL:  role \"ghost\" does not exist", false, err::LoginFailed},
+        {"08001", 101, false, "could not connect to server: Connection refused", false, err::ProviderError},
+        {"HYT00", 0, false, "Login timeout expired", false, err::ProviderError},
+        {"HYT00", 0, true, "", false, err::Timeout},
+        {"HYT01", 0, true, "", false, err::Timeout},
+        {"57014", 7, true, "ERROR: canceling statement due to statement timeout", false, err::Timeout},
+        {"57014", 7, true, "ERROR: canceling statement due to user request", true, err::Timeout},
+        {"57014", 7, true, "ERROR: canceling statement due to user request", false, err::ProviderError},
+        {"08S01", 0, true, "", false, err::ProviderError},
+        {"57P01", 7, true, "terminating connection due to administrator command", false, err::ProviderError},
+        {"IM001", 0, true, "", false, err::ProviderError},
+        {"42S02", 0, true, "", false, err::StatementRejected},
+        {"42S02", 0, false, "", false, err::ProviderError},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(odbc::errorNumber(QString::fromLatin1(c.state), c.native, c.duringStatement,
+                                    QString::fromUtf8(c.message), c.ranOut),
+                  c.number)
+            << c.state << " " << c.message;
 }
 
 } // namespace

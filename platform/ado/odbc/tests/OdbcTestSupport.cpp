@@ -17,6 +17,10 @@ void OdbcSetup::SetUp()
     ini.write("[SQL Server]\n"
               "Description=SQLite standing in for the server\n"
               "Driver=" TESSERA_SQLITE_ODBC_DRIVER "\n");
+    if (*TESSERA_PG_ODBC_DRIVER)
+        ini.write("\n[SQL Server on PostgreSQL]\n"
+                  "Description=psqlodbc, for the tests' own PostgreSQL server\n"
+                  "Driver=" TESSERA_PG_ODBC_DRIVER "\n");
     ini.close();
     QFile sources(g_dir->filePath(QStringLiteral("odbc.ini")));
     ASSERT_TRUE(sources.open(QIODevice::WriteOnly));

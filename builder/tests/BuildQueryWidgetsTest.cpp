@@ -1,0 +1,215 @@
+// The Build Query tab through its real widgets, offscreen: the value boxes,
+// the mode options, the preview, and the criteria grid's cells, buttons,
+// header and splits.
+#include "builder/tests/RecordingUiServices.h"
+#include "builder/tests/WindowDriver.h"
+#include "control/KelGlobalDeclarations.h"
+#include "control/OpenDatabaseConnection.h"
+#include "platform/forms/DataGrid.h"
+#include "platform/forms/RecordsetModel.h"
+#include "platform/forms/RichTextBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class BuildQueryWidgets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetKel();
+        KelGlobalDeclarations& k = kel();
+        ASSERT_TRUE(OpenDatabaseConnection(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                                               + QStringLiteral(TESSERA_SAMPLE_DB),
+                                           0, 0, QString(), QString())
+                        .isEmpty());
+        k.sRunTimeControlCaption = QStringLiteral("Sales queries");
+        k.bAllowValueSearch = true;
+        k.bAllowGroupByOption = true;
+        k.bAllowOrderByOption = true;
+        k.sDateFormat = QStringLiteral("mm/dd/yyyy h:mm:ss am/pm");
+        k.colTables = std::make_unique<core::Collection>();
+        k.colTables->add(QStringLiteral("[Orders]"));
+        w = frmKel::instance();
+        w->Show(false);
+        ASSERT_TRUE(w->isLoaded());
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        hands::clickTab(*w, 3);
+    }
+    void TearDown() override
+    {
+        if (w && w->isLoaded()) {
+            kel().bSkipSavePrompt = true;
+            frmKel::unloadCurrent();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        resetKel();
+    }
+
+    frmKelState& s() { return w->state(); }
+    int fieldIndex(const QString& field) { return int(kel().colQueryFields->toStringList().indexOf(field)); }
+    void pick(const QString& field, const QString& op)
+    {
+        hands::clickItem(w->lstSelectedFields, fieldIndex(field));
+        ASSERT_TRUE(hands::clickItem(w->lstOperands, op));
+    }
+
+    QTableView* pane(int i = 0) const { return w->dgrSQL->split(i); }
+    void clickCell(int row, int column)
+    {
+        QTableView* p = pane();
+        p->scrollTo(w->dgrSQL->model()->index(row, column));
+        QTest::mouseClick(p->viewport(), Qt::LeftButton, {},
+                          p->visualRect(w->dgrSQL->model()->index(row, column)).center());
+    }
+    void typeIntoCell(int row, int column, const QString& text)
+    {
+        clickCell(row, column);
+        QTest::keyClick(pane(), text.at(0).toLatin1());
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && editor != pane()) << "no editor opened";
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    MsgBoxRecorder boxes;
+    RecordingUiServices ui;
+    QPointer<frmKel> w;
+};
+
+TEST_F(BuildQueryWidgets, TypingAndChoosingInTheValueBoxes)
+{
+    pick(QStringLiteral("[Orders].[ShipCountry]"), QStringLiteral("="));
+    int changes = 0, clicks = 0;
+    const auto change = s().cmbAvailableValues1.onChange;
+    const auto click = s().cmbAvailableValues1.onClick;
+    s().cmbAvailableValues1.onChange = [&] { ++changes; change(); };
+    s().cmbAvailableValues1.onClick = [&] { ++clicks; click(); };
+
+    hands::typeInto(w->cmbAvailableValues1, QStringLiteral("Fra"));
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(s().cmbAvailableValues1.text(), "Fra");
+    EXPECT_TRUE(w->cmdCommit->isEnabled());
+    EXPECT_EQ(w->cmbAvailableValues1->toolTip(), "Fra");
+
+    QTest::mouseClick(w->cmdFieldValues, Qt::LeftButton);
+    ASSERT_GT(w->cmbAvailableValues1->count(), 5);
+    EXPECT_EQ(w->cmbAvailableValues1->currentText(), w->cmbAvailableValues1->itemText(0));
+    EXPECT_EQ(s().stbOrv.text(), "Ready ...");
+    changes = 0;
+    hands::chooseEntry(w->cmbAvailableValues1, 3);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(changes, 0);   // a choice runs the handling once, as a click
+    EXPECT_EQ(s().cmbAvailableValues1.text(), w->cmbAvailableValues1->itemText(3));
+    EXPECT_EQ(w->cmbAvailableValues1->toolTip(), w->cmbAvailableValues1->itemText(3));
+
+    // A new field pick empties the box: its list runs nothing, its text once.
+    changes = 0;
+    hands::clickItem(w->lstSelectedFields, fieldIndex(QStringLiteral("[Orders].[Freight]")));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(w->cmbAvailableValues1->count(), 0);
+    EXPECT_EQ(w->cmbAvailableValues1->currentText(), "");
+    EXPECT_FALSE(w->cmdCommit->isEnabled());
+}
+
+TEST_F(BuildQueryWidgets, TheModeOptionsAndThePreviewWithAnAmpersand)
+{
+    hands::click(w->optQuery[1]);
+    EXPECT_EQ(w->lstOperands->count(), 10);
+    EXPECT_EQ(w->fraBuildQuery->title(), "&Group");
+    EXPECT_FALSE(w->lstOperands->isEnabled());
+    hands::click(w->optQuery[2]);
+    EXPECT_EQ(w->lstOperands->count(), 2);
+    hands::click(w->optQuery[0]);
+    EXPECT_EQ(w->lstOperands->count(), 17);
+
+    pick(QStringLiteral("[Orders].[ShipName]"), QStringLiteral("contains"));
+    hands::typeInto(w->cmbAvailableValues1, QStringLiteral("A&B"));
+    EXPECT_EQ(s().fraBuildQuery.caption(), "&Where [ShipName] contains A&B");
+    // On screen the mode keeps its access key and the typed "&" shows as typed.
+    EXPECT_EQ(w->fraBuildQuery->title(), "&Where [ShipName] contains A&&B");
+
+    QTest::mouseClick(w->cmdCommit, Qt::LeftButton);
+    EXPECT_TRUE(s().txtSQL.text().contains("LIKE '%A&B%'")) << s().txtSQL.text().toStdString();
+    EXPECT_EQ(w->txtSQL->toPlainText(), QString(s().txtSQL.text()).replace("\r\n", "\n"));
+}
+
+TEST_F(BuildQueryWidgets, TheCriteriaGridCellsButtonsHeaderAndSplits)
+{
+    QTest::mouseClick(w->cmdEditWhere, Qt::LeftButton);
+    ASSERT_TRUE(w->dgrSQL->isVisible());
+    EXPECT_FALSE(w->txtSQL->isVisible());
+    EXPECT_EQ(w->dgrSQL->recordset(), kel().rsWhere);
+    const int country = kel().rsWhere->fields().indexOf(QStringLiteral("[Orders].[ShipCountry]"));
+    const int freight = kel().rsWhere->fields().indexOf(QStringLiteral("[Orders].[Freight]"));
+    ASSERT_GE(country, 0);
+    EXPECT_TRUE(w->dgrSQL->hasCellButton(country));
+
+    // A typed cell on the new-row line becomes a row, normalised.
+    typeIntoCell(0, country, QStringLiteral("France"));
+    ASSERT_EQ(kel().rsWhere->recordCount(), 1);
+    EXPECT_EQ(w->dgrSQL->cellText(0, country), "= 'France'");
+    typeIntoCell(0, freight, QStringLiteral("42"));
+    EXPECT_EQ(w->dgrSQL->cellText(0, freight), "= 42");
+
+    // The cell button opens the keypad with the cell's text.
+    QString handed;
+    ui.answerOk([&] {
+        handed = kel().sCriteriaText;
+        kel().sCriteriaText = QStringLiteral("Germany");
+        kel().bCriteriaChanged = true;
+    });
+    clickCell(0, country);
+    QToolButton* button = pane()->viewport()->findChild<QToolButton*>();
+    ASSERT_TRUE(button && button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(handed, "= 'France'");
+    EXPECT_EQ(w->dgrSQL->cellText(0, country), "= 'Germany'");
+    EXPECT_TRUE(w->dgrSQL->hasCellButton(country));
+
+    // A header click widens the column to the current cell's text.
+    QHeaderView* header = pane()->horizontalHeader();
+    pane()->scrollTo(w->dgrSQL->model()->index(0, country));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(country) + header->sectionSize(country) / 2,
+                             header->height() / 2));
+    EXPECT_NEAR(w->dgrSQL->columnWidthTwips(country), 1100, 1);   // = 'Germany'
+
+    // Splits.
+    EXPECT_FALSE(w->cmdDeleteSplit->isEnabled());
+    QTest::mouseClick(w->cmdSplit, Qt::LeftButton);
+    EXPECT_EQ(w->dgrSQL->splitCount(), 2);
+    EXPECT_TRUE(w->cmdDeleteSplit->isEnabled());
+    QTest::mouseClick(w->cmdDeleteSplit, Qt::LeftButton);
+    EXPECT_EQ(w->dgrSQL->splitCount(), 1);
+    EXPECT_FALSE(w->cmdDeleteSplit->isEnabled());
+
+    // Back to the statement: the grid's conditions are in it.
+    QTest::mouseClick(w->cmdSQLView, Qt::LeftButton);
+    EXPECT_TRUE(w->txtSQL->isVisible());
+    EXPECT_TRUE(s().txtSQL.text().contains("[Orders].[ShipCountry] = 'Germany'")) << s().txtSQL.text().toStdString();
+}
+
+TEST_F(BuildQueryWidgets, AnOverlongCellIsRefusedWithAMessage)
+{
+    QTest::mouseClick(w->cmdEditWhere, Qt::LeftButton);
+    const int country = kel().rsWhere->fields().indexOf(QStringLiteral("[Orders].[ShipCountry]"));
+    typeIntoCell(0, country, QString(600, u'x'));
+    EXPECT_EQ(kel().rsWhere->recordCount(), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].buttons, core::vbCritical | core::vbOKOnly);
+}
+
+} // namespace
