@@ -2,9 +2,11 @@
 
 #include "control/KelGlobalDeclarations.h"
 #include "dialogs/EditingDialogs.h"
+#include "dialogs/frmExcelDataChoice.h"
 #include "platform/core/MsgBox.h"
 
 #include <QHash>
+#include <QInputDialog>
 
 namespace {
 
@@ -74,8 +76,22 @@ std::optional<QString> QtUiServices::showFileDialog(const FileDialogRequest& req
 std::optional<QString> QtUiServices::inputBox(const QString& prompt, const QString& title,
                                               const QString& defaultText, QWidget* owner)
 {
-    const InputBoxProvider provider = registry().inputBox;
-    return provider ? provider(prompt, title, defaultText, owner) : std::nullopt;
+    if (const InputBoxProvider provider = registry().inputBox)
+        return provider(prompt, title, defaultText, owner);
+    QInputDialog box(owner);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setObjectName(QStringLiteral("InputBox"));
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
+}
+
+void UiServices::showExcelDataChoice(const std::function<void(const QString& choice)>& exportQuery, QWidget* owner)
+{
+    dialogs::showExcelDataChoice(exportQuery, owner);
 }
 
 UiServices& uiServices()

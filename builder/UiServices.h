@@ -46,13 +46,16 @@ public:
     // The typed text, or nothing for Cancel.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                             const QString& defaultText, QWidget* owner) = 0;
+    // The export's choice between rows and a pivot table (frmExcelDataChoice),
+    // modal over owner; its OK runs exportQuery with "Data" or "Pivot".
+    virtual void showExcelDataChoice(const std::function<void(const QString& choice)>& exportQuery, QWidget* owner);
 };
 
 // The Qt implementation: a registered provider shows its dialog; without
 // one, the editing dialogs of dialogs/ show (the keypad answers OK when it
 // changed the text, the calculated-field dialog when it stored a field; the
 // field-order and join-type dialogs report nothing and count as OK), and
-// the file dialog and the input box answer Cancel.
+// the file dialog answers Cancel and the input box is a QInputDialog.
 class QtUiServices : public UiServices {
 public:
     using DialogProvider = std::function<bool(QWidget* owner)>;

@@ -806,6 +806,13 @@ void frmKel::placeCentred(QWidget* centreOn)
         move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
+void frmKel::setFocusOn(const QString& controlName)
+{
+    QWidget* control = findChild<QWidget*>(controlName);
+    if (control && control->isEnabled() && control->isVisibleTo(this))
+        control->setFocus(Qt::OtherFocusReason);
+}
+
 void frmKel::requestClose()
 {
     close();
@@ -815,10 +822,4 @@ void frmKel::dropModuleReference()
 {
     if (t_current == this)
         t_current.clear();
-}
-
-void frmKel::setFocusTo(const QString& controlName)
-{
-    if (QWidget* w = findChild<QWidget*>(controlName))
-        w->setFocus(Qt::OtherFocusReason);
 }

@@ -133,7 +133,7 @@ public:
     void requestClose() override;
     void dropModuleReference() override;
     QWidget* dialogOwner() override { return this; }
-    void setFocusTo(const QString& controlName) override;
+    void setFocusOn(const QString& controlName) override;
 
 signals:
     // The unload has run.

@@ -370,10 +370,12 @@ void frmKelPresenter::cmdCommit_Click()
         step([&] { querymodel::BuildSelectClause(*this); });
         step([&] { cmdSQLView_Click(); });
         step([&] { s.lstSelectedFields.setToolTip(QString()); });
+        step([&] { m_view.setFocusOn(s.lstSelectedFields.name()); });
     } else if (mode == 2) {
         step([&] { querymodel::CommitOrderByRow(*this); });
         step([&] { querymodel::BuildOrderByClause(*this); });
         step([&] { s.lstSelectedFields.setToolTip(QString()); });
+        step([&] { m_view.setFocusOn(s.lstSelectedFields.name()); });
     }
 
     step([&] { s.txtSQL.setVisible(false); });
@@ -389,6 +391,8 @@ void frmKelPresenter::cmdCommit_Click()
     });
     step([&] { SetStatusText(QStringLiteral("Ready ..")); });
     busy.reset();
+    if (s.cmbAvailableValues1.enabled())
+        step([&] { m_view.setFocusOn(s.cmbAvailableValues1.name()); });
 }
 
 // ---------------------------------------------------------------- query options
@@ -465,6 +469,8 @@ void frmKelPresenter::cmdFieldValues_Click()
                 s.cmbAvailableValues2.setText(s.cmbAvailableValues2.list(0));
         });
     }
+    if (s.cmbAvailableValues1.enabled())
+        step([&] { m_view.setFocusOn(s.cmbAvailableValues1.name()); });
     if (lookup.bMoreValues) {
         step([&] {
             msgBox(QStringLiteral("The field holds more values than a list can show: only the first %1 are listed.")

@@ -119,7 +119,7 @@ void frmKelPresenter::cmdResetSQL_Click()
     step([&] { s.lstOperands.setEnabled(false); });
     step([&] { s.cmdCommit.setEnabled(false); });
     // The focus alone selects no option button, so the mode stays.
-    step([&] { m_view.setFocusTo(QStringLiteral("optQuery(0)")); });
+    step([&] { m_view.setFocusOn(QStringLiteral("optQuery(0)")); });
     step([&] { s.optAndOr[0].setEnabled(false); });
     step([&] { s.optAndOr[1].setEnabled(false); });
     step([&] { s.lstSelectedFields.setToolTip(QString()); });

@@ -110,7 +110,11 @@ void frmKelPresenter::wireHandlers()
 
     wireBuildQueryHandlers();
     wireResultsHandlers();
+<<<<<<< HEAD
     wireEditButtonHandlers();
+=======
+    wireViewAndExportHandlers();
+>>>>>>> main
 }
 
 std::unique_ptr<querymodel::FieldTypeProbe> frmKelPresenter::newFieldTypeProbe()

@@ -26,6 +26,7 @@
 #include "builder/frmKelState.h"
 #include "builder/frmKelView.h"
 #include "platform/forms/BusyPointer.h"
+#include "platform/spreadsheet/Workbook.h"
 #include "querymodel/BuilderWindow.h"
 
 #include <QString>
@@ -98,6 +99,14 @@ public:
     void cmdDesc_Click();
     void cmdResAddSplit_Click();
     void cmdResDeleteSplit_Click();
+
+    // ---- Database views and the spreadsheet export ----
+    void cmdCreateView_Click();
+    QString AlterExistingView(const QString& name);
+    bool ViewNameExists(const QString& quotedName) const;
+    void cmdExcel_Click();
+    void ExportQueryToExcel();
+    void ExportQueryToExcel97(const QString& choice);
 
     // ---- Table and field selection ----
     void cmdPymTableRight_Click();
@@ -172,6 +181,7 @@ public:
     bool bTablesChanged = false;
     std::unique_ptr<core::Collection> colRemoveTables;   // keyed by the table text
     std::unique_ptr<core::Collection> colCreatedViews;
+    QString sQuotedViewName;
     qint32 lSortColumn = 0;
     std::unique_ptr<clsFieldRetrieval> oFieldRetrieval;
 
@@ -226,6 +236,9 @@ private:
     bool m_toldMixedOrLines = false;
     void wireResultsHandlers();
     void SortQueryResults(bool descending);
+    void wireViewAndExportHandlers();
+    void AddCreatedView();
+    void RunExport(spreadsheet::ExportLayout layout, const QString& writingStatus);
     void loadStep(int step);
     void ApplyLabelLooks();
     void CaptionControlsByTag(int first, int last);

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 // What the builder window's presenter needs of its window beyond the
@@ -16,7 +17,7 @@ public:
     virtual void dropModuleReference() {}
     // The window dialogs are shown over (nullptr headless).
     virtual QWidget* dialogOwner() { return nullptr; }
-    // Gives the keyboard focus to the named control ("optQuery(0)"). An
-    // option button that takes the focus is not selected by it.
-    virtual void setFocusTo(const QString& controlName) { (void)controlName; }
+    // Puts the keyboard focus on the named control (a disabled or hidden
+    // one takes none).
+    virtual void setFocusOn(const QString& controlName) {}
 };

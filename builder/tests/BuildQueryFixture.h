@@ -18,7 +18,7 @@ protected:
     class View : public frmKelView {
     public:
         void requestClose() override {}
-        void setFocusTo(const QString& controlName) override { focused << controlName; }
+        void setFocusOn(const QString& controlName) override { focused << controlName; }
         QStringList focused;
     };
 

@@ -144,6 +144,12 @@ TEST_F(BuildQueryWidgets, TheModeOptionsAndThePreviewWithAnAmpersand)
     QTest::mouseClick(w->cmdCommit, Qt::LeftButton);
     EXPECT_TRUE(s().txtSQL.text().contains("LIKE '%A&B%'")) << s().txtSQL.text().toStdString();
     EXPECT_EQ(w->txtSQL->toPlainText(), QString(s().txtSQL.text()).replace("\r\n", "\n"));
+    EXPECT_TRUE(w->cmbAvailableValues1->hasFocus());   // ready for the next value
+
+    hands::click(w->optQuery[2]);
+    pick(QStringLiteral("[Orders].[Freight]"), QStringLiteral("DESC"));
+    QTest::mouseClick(w->cmdCommit, Qt::LeftButton);
+    EXPECT_TRUE(w->lstSelectedFields->hasFocus());
 }
 
 TEST_F(BuildQueryWidgets, TheCriteriaGridCellsButtonsHeaderAndSplits)

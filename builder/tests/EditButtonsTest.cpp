@@ -210,6 +210,7 @@ TEST_F(Reset, NoChangesNothing)
     fill();
     const QString before = statement();
     boxes.answer = core::vbNo;
+    view.focused.clear();
     s().cmdResetSQL.userClick();
 
     ASSERT_EQ(boxes.boxes.size(), 1);
@@ -229,6 +230,7 @@ TEST_F(Reset, YesEmptiesWhatTheQueryAddsAndKeepsTablesFieldsAndColumns)
     KelGlobalDeclarations& k = kel();
     s().lstSelectedFields.setToolTip(QStringLiteral("[Sales].[Region]"));
     boxes.answer = core::vbYes;
+    view.focused.clear();
     s().cmdResetSQL.userClick();
 
     ASSERT_EQ(boxes.boxes.size(), 1);   // the question only
@@ -264,6 +266,7 @@ TEST_F(Reset, InGroupModeTheFocusOnWhereLeavesTheMode)
     fill();
     s().optQuery.userSelect(1);
     boxes.answer = core::vbYes;
+    view.focused.clear();
     s().cmdResetSQL.userClick();
     EXPECT_EQ(s().optQuery.selected(), 1);
     EXPECT_EQ(view.focused, QStringList{"optQuery(0)"});
@@ -280,6 +283,7 @@ TEST_F(Reset, InTheGridViewTheEmptiedGridStaysBoundWithItsButtons)
     for (int c = 0; c < k.rsWhere->fields().count(); ++c)
         s().dgrSQL.setCellButton(c, false);
     boxes.answer = core::vbYes;
+    view.focused.clear();
     s().cmdResetSQL.userClick();
 
     EXPECT_TRUE(s().dgrSQL.visible());
@@ -299,6 +303,7 @@ TEST_F(Reset, ARecordsetThatCannotBeEmptiedIsReportedAndTheOthersAreStillEmptied
     const ado::RecordsetPtr groups = k.rsGroupBy;
     k.rsGroupBy = groups->clone(ado::adLockReadOnly);
     boxes.answer = core::vbYes;
+    view.focused.clear();
     s().cmdResetSQL.userClick();
 
     ASSERT_EQ(boxes.boxes.size(), 2);

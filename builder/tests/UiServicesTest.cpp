@@ -3,6 +3,9 @@
 #include "control/KelGlobalDeclarations.h"
 #include "control/tests/MsgBoxRecorder.h"
 
+#include <QApplication>
+#include <QInputDialog>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,7 +46,16 @@ TEST(UiServices, TheQtServicesShowWhatIsRegisteredAndCancelTheRest)
     UiServices& qt = uiServices();
     EXPECT_EQ(dynamic_cast<QtUiServices*>(&qt) != nullptr, true);
     EXPECT_FALSE(qt.showFileDialog(FileDialogRequest{}, nullptr));
-    EXPECT_FALSE(qt.inputBox(QStringLiteral("Name"), QString(), QString(), nullptr));
+    // The input box is a QInputDialog, and its Cancel answers nothing.
+    QString shownTitle;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            shownTitle = box->windowTitle();
+            box->reject();
+        }
+    });
+    EXPECT_FALSE(qt.inputBox(QStringLiteral("Name"), QStringLiteral("Create View"), QString(), nullptr));
+    EXPECT_EQ(shownTitle, "Create View");
     int shown = 0;
     QtUiServices::registerDialog(EditingDialog::TableJoinTypes, [&](QWidget*) {
         ++shown;

@@ -361,9 +361,11 @@ void bindCombo(QComboBox* widget, ComboBoxState& state)
     auto binding = std::make_shared<Binding>();
     widget->setInsertPolicy(QComboBox::NoInsert);
     widget->addItems(state.items());
+    // Only what differs: a list filled item by item keeps its text as it is.
     const auto applyText = [](QComboBox* w, const ComboBoxState& s) {
-        w->setCurrentIndex(s.listIndex());
-        if (w->isEditable())
+        if (w->currentIndex() != s.listIndex())
+            w->setCurrentIndex(s.listIndex());
+        if (w->isEditable() && w->currentText() != s.text())
             w->setEditText(s.text());
     };
     applyText(widget, state);

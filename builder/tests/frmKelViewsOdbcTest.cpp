@@ -1,0 +1,284 @@
+// The view button on the "SQL Server" kind, through unixODBC and the SQLite
+// ODBC driver, and on the native engine; every outcome checked on the
+// database itself.
+
+#include "builder/frmKelPresenter.h"
+#include "builder/tests/RecordingUiServices.h"
+#include "control/KelGlobalDeclarations.h"
+#include "control/OpenDatabaseConnection.h"
+#include "control/clsBridge.h"
+#include "control/tests/MsgBoxRecorder.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/odbc/tests/OdbcTestSupport.h"
+
+using namespace odbctest;
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+
+const char* const kScript = R"(
+CREATE TABLE Orders (ID INTEGER PRIMARY KEY, Region VARCHAR(20), Amount REAL);
+INSERT INTO Orders VALUES (1, 'North', 10.5);
+INSERT INTO Orders VALUES (2, 'South', 20);
+INSERT INTO Orders VALUES (3, 'North', 4);
+)";
+
+class FakeView : public frmKelView {
+public:
+    void requestClose() override {}
+};
+
+struct ViewEvent {
+    QString name;
+    QString action;
+};
+
+class ViewButton : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        resetKel();
+        path = OdbcSetup::dir() + QStringLiteral("/views.db");
+        makeFreshDatabase(path, kScript);
+        const QString cs = odbc() ? QStringLiteral("Driver={SQL Server};Server=local;Database=%1").arg(path)
+                                  : QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path);
+        ASSERT_EQ(OpenDatabaseConnection(cs, 15, 30, QString(), QString()).count(), 0);
+        // The native engine is not offered the button; the handler is
+        // reached all the same, so it runs as on the server kind there.
+        kel().sDatabaseProvider = QStringLiteral("SQL Server");
+        presenter = std::make_unique<frmKelPresenter>(view);
+        presenter->state().lstPymTableSelection.addItem(QStringLiteral("[Orders]"));
+        setSql(QStringLiteral("SELECT [Orders].[Region] FROM [Orders]"));
+        QObject::connect(&sharedBridge(), &clsBridge::UserViewCreated, &sharedBridge(),
+                         [this](QString& name, QString& action) { events.append({name, action}); });
+    }
+    void TearDown() override
+    {
+        QObject::disconnect(&sharedBridge(), &clsBridge::UserViewCreated, nullptr, nullptr);
+        presenter.reset();
+        resetKel();
+    }
+
+    static bool odbc() { return GetParam(); }
+    void setSql(const QString& sql) { presenter->state().txtSQL.setText(sql); }
+    void createView(const QString& name, int answer = 0)
+    {
+        ui.answerOk({}, name);
+        boxes.answer = answer;
+        presenter->cmdCreateView_Click();
+    }
+    // The view's rows, read on a connection of its own.
+    QStringList rowsOf(const QString& quotedView)
+    {
+        ado::ConnectionPtr c = ado::Connection::create();
+        c->open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path));
+        ado::RecordsetPtr rs = c->execute(QStringLiteral("SELECT * FROM ") + quotedView);
+        QStringList rows;
+        for (; !rs->eof(); rs->moveNext()) {
+            QStringList row;
+            for (int i = 0; i < rs->fields().count(); ++i)
+                row << rs->fields().item(i).value().toString();
+            rows << row.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    QStringList objects()
+    {
+        ado::ConnectionPtr c = ado::Connection::create();
+        c->open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path));
+        ado::RecordsetPtr rs = c->execute(QStringLiteral("SELECT type || ':' || name FROM sqlite_master ORDER BY name"));
+        QStringList names;
+        for (; !rs->eof(); rs->moveNext())
+            names << rs->fields().item(0).value().toString();
+        return names;
+    }
+    QStringList available() const
+    {
+        QStringList items;
+        const forms::ListBoxState& l = presenter->state().lstPymTableSelection;
+        for (int i = 0; i < l.listCount(); ++i)
+            items << l.list(i);
+        return items;
+    }
+
+    QString path;
+    FakeView view;
+    std::unique_ptr<frmKelPresenter> presenter;
+    RecordingUiServices ui;
+    MsgBoxRecorder boxes;
+    QList<ViewEvent> events;
+};
+
+TEST_P(ViewButton, SalesIsCreatedThenAlteredAfterTheQuestionAndSalesIsAFurtherEntry)
+{
+    createView(QStringLiteral("Sales"));
+    ASSERT_EQ(ui.requests.size(), 1);
+    EXPECT_EQ(ui.requests[0].prompt, "Please give your view a name");
+    EXPECT_EQ(ui.requests[0].title, "Create View");
+    EXPECT_EQ(ui.requests[0].defaultText, "");
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].prompt, "View 'Sales' Successfully Created");
+    EXPECT_EQ(boxes.boxes[0].buttons, core::vbInformation | core::vbOKOnly);
+    EXPECT_EQ(boxes.boxes[0].title, "Create View");
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].name, "Sales");
+    EXPECT_EQ(events[0].action, "NewViewCreated");
+    EXPECT_EQ(presenter->sQuotedViewName, "[Sales]");
+    EXPECT_EQ(available(), (QStringList{"[Orders]", "[Sales]"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("[Sales]")), (QStringList{"North", "South", "North"}));
+
+    // Again, with No: the question, and nothing else.
+    boxes.boxes.clear();
+    createView(QStringLiteral("Sales"), core::vbNo);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].prompt,
+              "View 'Sales' already exists." + kLineBreak + "Do you wish to Alter the View ?" + kLineBreak + "Warning:"
+                  + kLineBreak
+                  + "Altering a View could cause other Views that rely on it to stop functioning correctly. Only "
+                    "Alter the View if you are fully aware of all implications that altering the View may cause.");
+    EXPECT_EQ(boxes.boxes[0].buttons, core::vbYesNo | core::vbCritical | core::vbDefaultButton2);
+    EXPECT_EQ(boxes.boxes[0].title, "Create View");
+    EXPECT_EQ(events.size(), 1);
+
+    // Yes alters the view, and [Sales] is not listed twice.
+    setSql(QStringLiteral("SELECT [Orders].[Amount] FROM [Orders] WHERE [Orders].[Region] = 'North'"));
+    boxes.boxes.clear();
+    createView(QStringLiteral("Sales"), core::vbYes);
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    EXPECT_EQ(boxes.boxes[1].prompt, "View 'Sales' Successfully Altered");
+    EXPECT_EQ(boxes.boxes[1].buttons, core::vbInformation | core::vbOKOnly);
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[1].name, "Sales");
+    EXPECT_EQ(events[1].action, "AlterView");
+    EXPECT_EQ(available(), (QStringList{"[Orders]", "[Sales]"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("[Sales]")), (QStringList{"10.5", "4"}));
+
+    // The engine's names know no case, the lists do: sales is a further entry.
+    createView(QStringLiteral("sales"), core::vbYes);
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_EQ(events[2].action, "AlterView");
+    EXPECT_EQ(available(), (QStringList{"[Orders]", "[Sales]", "[sales]"}));
+    ASSERT_TRUE(presenter->colCreatedViews);
+    EXPECT_EQ(presenter->colCreatedViews->toStringList(), (QStringList{"[Sales]", "[sales]"}));
+
+    // Once moved to the selected tables, a view created here is not listed again.
+    presenter->state().lstPymTableSelection.clear();
+    createView(QStringLiteral("Sales"), core::vbYes);
+    EXPECT_EQ(available(), QStringList{});
+}
+
+TEST_P(ViewButton, ANameWithABlankIsCreatedAndAltered)
+{
+    createView(QStringLiteral("North Sales"));
+    EXPECT_EQ(presenter->sQuotedViewName, "[North Sales]");
+    setSql(QStringLiteral("SELECT [Orders].[ID] FROM [Orders] WHERE [Orders].[Region] = 'North'"));
+    createView(QStringLiteral("North Sales"), core::vbYes);
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[1].name, "North Sales");
+    EXPECT_EQ(events[1].action, "AlterView");
+    EXPECT_EQ(rowsOf(QStringLiteral("[North Sales]")), (QStringList{"1", "3"}));
+    EXPECT_EQ(available(), (QStringList{"[North Sales]", "[Orders]"}));   // sorted
+}
+
+TEST_P(ViewButton, NamesThatTryToChangeTheStatementAreQuotedWholeAndChangeNothing)
+{
+    const QStringList before = objects();
+    const QString names[] = {
+        QStringLiteral("x] AS SELECT 1; DROP TABLE [Orders"),
+        QStringLiteral("v]; DROP TABLE Orders; --"),
+        QStringLiteral("a]b"),
+    };
+    for (const QString& name : names) {
+        boxes.boxes.clear();
+        createView(name, core::vbYes);
+        ASSERT_EQ(boxes.boxes.size(), 1) << name.toStdString();
+        EXPECT_EQ(boxes.boxes[0].title, "Create View Error") << name.toStdString();
+        EXPECT_EQ(boxes.boxes[0].buttons, core::vbCritical | core::vbOKOnly);
+        EXPECT_FALSE(boxes.boxes[0].prompt.isEmpty());
+    }
+    EXPECT_EQ(presenter->sQuotedViewName, "[a]]b]");
+    EXPECT_EQ(objects(), before);
+    EXPECT_EQ(events.size(), 0);
+    EXPECT_EQ(available(), QStringList{"[Orders]"});
+
+    // Quotes and semicolons inside the brackets are part of the name.
+    createView(QStringLiteral("it's; \"odd\""));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("[it's; \"odd\"]")).size(), 3);
+    EXPECT_EQ(rowsOf(QStringLiteral("[Orders]")).size(), 3);
+}
+
+TEST_P(ViewButton, EmptyNamesAndOtherErrorsStopWithTheirBoxes)
+{
+    // Cancel and an empty answer are the same.
+    ui.answerCancel();
+    presenter->cmdCreateView_Click();
+    createView(QString());
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    for (const core::MsgBoxRequest& box : boxes.boxes) {
+        EXPECT_EQ(box.prompt, "No Title entered, Create View cancelled");
+        EXPECT_EQ(box.buttons, core::vbCritical | core::vbOKOnly);
+        EXPECT_EQ(box.title, "Create View");
+    }
+    // Blanks are a name.
+    boxes.boxes.clear();
+    createView(QStringLiteral(" "));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].name, " ");
+
+    // A statement the engine refuses.
+    setSql(QStringLiteral("SELECT FROM WHERE"));
+    boxes.boxes.clear();
+    createView(QStringLiteral("Broken"));
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].title, "Create View Error");
+    EXPECT_TRUE(boxes.boxes[0].prompt.contains(QLatin1String("syntax error"))) << boxes.boxes[0].prompt.toStdString();
+    EXPECT_EQ(events.size(), 1);
+    EXPECT_FALSE(objects().contains(QStringLiteral("view:Broken")));
+
+    // A table's name is taken too; altering it fails on the engine and the
+    // table stays.
+    setSql(QStringLiteral("SELECT 1 AS One"));
+    boxes.boxes.clear();
+    createView(QStringLiteral("Orders"), core::vbYes);
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    EXPECT_EQ(boxes.boxes[1].title, "Create View Error");
+    EXPECT_EQ(rowsOf(QStringLiteral("[Orders]")).size(), 3);
+    EXPECT_EQ(events.size(), 1);
+}
+
+TEST_P(ViewButton, AlteringOnAnotherProviderRunsNothing)
+{
+    createView(QStringLiteral("Sales"));
+    kel().sDatabaseProvider = QStringLiteral("MS Access");
+    setSql(QStringLiteral("SELECT 1 AS One"));
+    boxes.boxes.clear();
+    createView(QStringLiteral("Sales"), core::vbYes);
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    EXPECT_EQ(boxes.boxes[1].prompt, "Altering a view is possible on SQL Server only.");
+    EXPECT_EQ(boxes.boxes[1].title, "Create View Error");
+    EXPECT_EQ(rowsOf(QStringLiteral("[Sales]")).size(), 3);
+    EXPECT_EQ(events.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ViewButton, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Odbc" : "Native");
+                         });
+
+TEST(ViewButtonUnload, TheUnloadLetsTheCreatedViewsGo)
+{
+    resetKel();
+    FakeView view;
+    frmKelPresenter p(view);
+    p.colCreatedViews = std::make_unique<core::Collection>();
+    p.colCreatedViews->add(core::Variant(QStringLiteral("[Sales]")), QStringLiteral("[Sales]"));
+    kel().bSkipSavePrompt = true;
+    p.Form_Unload();
+    EXPECT_FALSE(p.colCreatedViews);
+    resetKel();
+}
+
+} // namespace
