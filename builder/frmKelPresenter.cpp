@@ -110,11 +110,8 @@ void frmKelPresenter::wireHandlers()
 
     wireBuildQueryHandlers();
     wireResultsHandlers();
-<<<<<<< HEAD
-    wireEditButtonHandlers();
-=======
     wireViewAndExportHandlers();
->>>>>>> main
+    wireEditButtonHandlers();
 }
 
 std::unique_ptr<querymodel::FieldTypeProbe> frmKelPresenter::newFieldTypeProbe()
