@@ -113,6 +113,7 @@ void frmKelPresenter::wireHandlers()
     wireBuildQueryHandlers();
     wireResultsHandlers();
     wireViewAndExportHandlers();
+    wireEditButtonHandlers();
 }
 
 std::unique_ptr<querymodel::FieldTypeProbe> frmKelPresenter::newFieldTypeProbe()
