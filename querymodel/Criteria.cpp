@@ -482,8 +482,10 @@ void writeCopy(BuilderWindow& w, CopyKind kind, const CriteriaLayout& layout)
     CriteriaRows copy;
     for (int c : taken)
         copy.columns << grid.columns.at(c);
+    copy.rows.reserve(grid.rows.size());
     for (const QList<core::Variant>& row : grid.rows) {
         QList<core::Variant> cells;
+        cells.reserve(taken.size());
         bool any = false;
         for (int c : taken) {
             cells.append(row.at(c));
