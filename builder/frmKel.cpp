@@ -1,5 +1,6 @@
 #include "builder/frmKel.h"
 
+#include "builder/JoinGridBinding.h"
 #include "builder/CriteriaGridBinding.h"
 #include "builder/GridSlotBinding.h"
 #include "builder/SortPictures.h"
@@ -231,12 +232,11 @@ void frmKel::buildBuildJoins()
     lblJoinFieldTo = make<QLabel>(fraJoins, QStringLiteral("lblJoinFieldTo"));
     lblJoins = make<QLabel>(fraJoins, QStringLiteral("lblJoins"));
     for (int i = 0; i < 2; ++i) {
+        // Not editable: only a table of the list can be chosen.
         cmbJoinTables[i] = make<QComboBox>(fraJoins, QStringLiteral("cmbJoinTables(%1)").arg(i));
-        cmbJoinTables[i]->setEditable(true);
         lstJoinFields[i] = make<QListWidget>(fraJoins, QStringLiteral("lstJoinFields(%1)").arg(i));
     }
     cmbJoinType = make<QComboBox>(fraJoins, QStringLiteral("cmbJoinType"));
-    cmbJoinType->setEditable(true);
     cmdlockTables = makeButton(fraJoins, QStringLiteral("cmdlockTables"));
     cmdAddJoin = makeButton(fraJoins, QStringLiteral("cmdAddJoin"));
     cmdResetJoins = makeButton(fraJoins, QStringLiteral("cmdResetJoins"));
@@ -269,14 +269,17 @@ void frmKel::buildBuildJoins()
     grid->addWidget(lstJoinFields[1], 4, 2);
     grid->addWidget(lblJoins, 5, 0, 1, 3);
     dgrJoins = makeGridPlace(fraJoins, QStringLiteral("dgrJoins"));
+    dgrJoinsGrid = new forms::DataGrid(dgrJoins);
+    dgrJoins->layout()->addWidget(dgrJoinsGrid);
     grid->addWidget(dgrJoins, 6, 0, 1, 3);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(4, 1);
     grid->setRowStretch(6, 1);
 
-    // Shown over the Compare column of the joins grid, outside any layout.
-    lstJoinCompare = make<QListWidget>(fraJoins, QStringLiteral("lstJoinCompare"));
+    // Shown over the Compare column of the joins grid, outside any layout,
+    // on the tab page so that the frame's edge does not cut it.
+    lstJoinCompare = make<QListWidget>(page, QStringLiteral("lstJoinCompare"));
     lstJoinCompare->resize(forms::Twips::toPixelsX(this, 700), forms::Twips::toPixelsY(this, 1300));
     lstJoinCompare->raise();
 }
@@ -544,7 +547,8 @@ void frmKel::bindWindow()
     bindList(lstJoinCompare, s.lstJoinCompare);
     bindControl(imgLock, s.imgLock);
     bindControl(imgUnlock, s.imgUnlock);
-    bindControl(dgrJoins, s.dgrJoins);
+    bindJoinGrid(dgrJoins, dgrJoinsGrid, tabPage[1], s.dgrJoins);
+    bindPlacedList(lstJoinCompare, s.lstJoinCompare);
 
     // Select Fields
     bindFrame(fraFields, s.fraFields);

@@ -84,6 +84,7 @@ public:
     QListWidget* lstJoinCompare = nullptr;
     QLabel *imgLock = nullptr, *imgUnlock = nullptr;
     QFrame* dgrJoins = nullptr;
+    forms::DataGrid* dgrJoinsGrid = nullptr;   // inside dgrJoins
 
     // Select Fields
     QGroupBox* fraFields = nullptr;

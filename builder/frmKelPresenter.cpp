@@ -109,6 +109,7 @@ void frmKelPresenter::wireHandlers()
     s.lstPymFieldTo.onDblClick = [this] { lstPymFieldTo_DblClick(); };
 
     wireSavedQueryHandlers();
+    wireJoinHandlers();
     wireBuildQueryHandlers();
     wireResultsHandlers();
     wireViewAndExportHandlers();
@@ -274,6 +275,9 @@ void frmKelPresenter::FillJoinTypeList()
             types.addItem(fullOuter);
     } else if (at >= 0) {
         types.removeItem(at);
+        // A pair being joined by the type no longer offered goes back to "=".
+        if (types.text() == fullOuter)
+            types.setText(QStringLiteral("="));
     }
 }
 
@@ -995,10 +999,3 @@ void frmKelPresenter::ClearJoinsIfAny()
     if (rowCount(kel().rsJoins) >= 1)
         ClearJoins();
 }
-
-// ---------------------------------------------------------------- the later tabs' handlers
-
-void frmKelPresenter::cmdlockTables_Click() {}
-void frmKelPresenter::SetJoinGridWidths() {}
-void frmKelPresenter::FillJoinFromTables() {}
-void frmKelPresenter::ClearJoins() {}

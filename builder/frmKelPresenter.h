@@ -163,6 +163,14 @@ public:
     // ---- Build Query tab: SQL window and criteria grid
     //      (frmKelCriteriaGrid.cpp) ----
     void cmdSQLView_Click();
+
+    // ---- Build Joins (frmKelJoins.cpp) ----
+    // Handlers without handling of their own throw; the wiring reports a
+    // failure of one the end user started ("Error : " and the description).
+    void cmbJoinTables_Change(int Index);
+    void cmbJoinTables_Click(int Index);
+    void cmbJoinType_Change();
+    void cmbJoinType_Click();
     void cmdEditWhere_Click();
     void dgrSQL_CellEdited(int ColIndex);
     void dgrSQL_CellButtonClick(int ColIndex);
@@ -175,9 +183,26 @@ public:
 
     // ---- Called here, filled by the handlers of the later tabs ----
     void cmdlockTables_Click();
+    void lstJoinFields_Click(int Index);
+    // Reports its own failure and takes the click's rows and flags back.
+    void cmdAddJoin_Click();
+    void cmdResetJoins_Click();
+    void dgrJoins_ButtonClick(int ColIndex);
+    void dgrJoins_Moved();
+    void lstJoinCompare_Click();
+    void FillJoinFieldList(const QString& table, qint16 side);
+    void SetJoinTypeToolTip();
     void SetJoinGridWidths();
+    void RecordJoinPair();
     void FillJoinFromTables();
     void ClearJoins();
+    void PreselectMatchingFields();
+    // The control given the focus last (nullptr before any).
+    const forms::ControlState* focusedControl = nullptr;
+    // Tests: runs before each write of Add Join (1 the join row, 2 the pair's
+    // rows, 3 the chain, 4 the join flags, 5 the grid), so a test can make
+    // any of them fail.
+    std::function<void(int step)> addJoinStepHook;
 
     // ---- Window-level values ----
     QString sQueryPath;
@@ -233,6 +258,12 @@ private:
     void wireHandlers();
     void wireSavedQueryHandlers();
     void OpenFailed();
+    void wireJoinHandlers();
+    void ReportJoinFailure(const std::exception& failure);
+    void GiveFocus(forms::ControlState& control);
+    void EmptyJoinTableCombo(int Index);
+    void LockTables();
+    void UnlockTables();
     void wireBuildQueryHandlers();
     void ValueBoxChanged(int box);
     void EnableCommitForValues();

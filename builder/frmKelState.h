@@ -7,7 +7,9 @@
 #include "platform/forms/TabControlState.h"
 #include "querymodel/KeywordColouring.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <array>
 #include <functional>
 
@@ -41,6 +43,71 @@ public:
 private:
     ado::RecordsetPtr m_dataSource;
     int m_splitCount = 1;
+};
+
+// Where the current row's cell of a grid column stands, in twips: the grid's
+// own place among its siblings, the column's left edge and width within the
+// grid, the row's top within the grid and the height of one row.
+struct GridCellPlace {
+    double gridLeft = 0;
+    double gridTop = 0;
+    double columnLeft = 0;
+    double columnWidth = 0;
+    double rowTop = 0;
+    double rowHeight = 0;
+};
+
+// The joins grid: a grid place with the column widths (twips) and the
+// cell buttons of its columns. Binding (again, also the same recordset)
+// gives every column its default width and no cell button, as the grid
+// widget does, and notifies Value. The Qt window measures the current cell
+// (measureCurrentCell) and passes the grid's notices on.
+class JoinGridState : public GridSlotState {
+public:
+    using GridSlotState::GridSlotState;
+
+    void setDataSource(const ado::RecordsetPtr& recordset);
+
+    // 0 when the column keeps its default width. A change notifies Width
+    // with the column as index.
+    double columnWidth(int column) const { return m_widths.value(column); }
+    void setColumnWidth(int column, double twips);
+    // A change notifies Picture with the column as index.
+    bool hasCellButton(int column) const { return m_cellButtons.contains(column); }
+    void setCellButton(int column, bool on);
+
+    // The current cell of a column; without a widget only the width set here
+    // is known.
+    std::function<GridCellPlace(int column)> measureCurrentCell;
+    GridCellPlace currentCellPlace(int column) const;
+
+    // The end user pressed a column's cell button.
+    std::function<void(int column)> onButtonClick;
+    // A notice without arguments: the grid scrolled or its current cell moved.
+    std::function<void()> onMoved;
+
+private:
+    QHash<int, double> m_widths;
+    QSet<int> m_cellButtons;
+};
+
+// A list that code places over its window (left, top and width in twips);
+// the Qt window follows through onPlaced.
+class PlacedListBoxState : public forms::ListBoxState {
+public:
+    using ListBoxState::ListBoxState;
+
+    double left() const { return m_left; }
+    double top() const { return m_top; }
+    double width() const { return m_width; }
+    void place(double left, double top, double width);
+
+    std::function<void()> onPlaced;
+
+private:
+    double m_left = 0;
+    double m_top = 0;
+    double m_width = 0;
 };
 
 // A rich text box: its text (CR LF line breaks), its colour runs and bold.
@@ -100,9 +167,9 @@ struct frmKelState {
     forms::ComboBoxState cmbJoinType;
     forms::CommandButtonState cmdlockTables, cmdAddJoin, cmdResetJoins;
     std::array<forms::ListBoxState, 2> lstJoinFields;
-    forms::ListBoxState lstJoinCompare;
+    PlacedListBoxState lstJoinCompare;
     forms::ImageState imgLock, imgUnlock;
-    GridSlotState dgrJoins;
+    JoinGridState dgrJoins;
 
     // Select Fields
     forms::FrameState fraFields;

@@ -38,7 +38,8 @@ QString MaskPasswords(const QString& errorText, const QString& connectionString,
 {
     QString text = ado::ConnectionString::masked(errorText);
     QStringList secrets{password};
-    for (const ado::ConnectionString::Pair& pair : ado::ConnectionString(connectionString).pairs())
+    const ado::ConnectionString parsed(connectionString);   // pairs() of a temporary would not outlive the loop
+    for (const ado::ConnectionString::Pair& pair : parsed.pairs())
         if (ado::ConnectionString::isPasswordKey(pair.key))
             secrets.append(pair.value);
     for (const QString& secret : std::as_const(secrets))

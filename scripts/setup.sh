@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests and the demo need.
 # Safe to run again: apt-get skips what is already there. With --tests it also
-# installs what only the tests need (the demo does not).
+# installs what only the tests need (the demo does not); with --fuzz, clang and
+# its libFuzzer runtime for scripts/fuzz.sh.
 set -euo pipefail
 
 packages=(
@@ -16,11 +17,16 @@ packages=(
   xvfb xauth python3-openpyxl
   fonts-dejavu-core fonts-liberation
 )
-# LibreOffice Calc reads the workbooks of the export back in the tests; it,
-# xlwt and Gnumeric's converter also make the .xls files the tests read.
-[ "${1:-}" = "--tests" ] && packages+=(libreoffice-calc-nogui python3-xlwt gnumeric)
-# The ODBC tests start a PostgreSQL server of their own and reach it through psqlodbc.
-[ "${1:-}" = "--tests" ] && packages+=(postgresql odbc-postgresql)
+for option in "$@"; do
+  case "$option" in
+    # LibreOffice Calc reads the workbooks of the export back in the tests; it,
+    # xlwt and Gnumeric's converter also make the .xls files the tests read.
+    # The ODBC tests start a PostgreSQL server of their own and reach it
+    # through psqlodbc.
+    --tests) packages+=(libreoffice-calc-nogui python3-xlwt gnumeric postgresql odbc-postgresql) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

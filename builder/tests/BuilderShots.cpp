@@ -5,6 +5,7 @@
 #include "builder/frmKel.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
+#include "platform/forms/DataGrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,7 +63,19 @@ int main(int argc, char** argv)
     w->state().TabKel.userSelect(1);
     shoot("tab1-build-joins.png");
 
-    // The joins are the next issue's; one table is enough for the later tabs.
+    // The pair locked with its matching fields preselected, then joined, with
+    // the compare list open under the join's Compare cell.
+    frmKelState& s = w->state();
+    s.cmbJoinTables[0].userPick(int(s.cmbJoinTables[0].items().indexOf(QStringLiteral("[Products]"))));
+    s.cmbJoinTables[1].userPick(0);
+    s.cmdlockTables.userClick();
+    shoot("tab1-build-joins-locked.png");
+    s.cmdAddJoin.userClick();
+    w->dgrJoinsGrid->setCurrentCell(0, 4);
+    s.dgrJoins.onButtonClick(4);
+    shoot("tab1-build-joins-compare.png");
+
+    // One table is enough for the later tabs; moving one back clears the join.
     w->state().TabKel.userSelect(0);
     w->state().lstPymTableTo.userClick(1);
     w->state().cmdPymTableLeft.userClick();

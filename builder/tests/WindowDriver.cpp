@@ -1,5 +1,7 @@
 #include "builder/tests/WindowDriver.h"
 
+#include "builder/tests/JoinHands.h"
+
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
 #include "control/TableListFill.h"
@@ -7,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -116,7 +119,9 @@ struct WindowSteps {
                 fail(s, name + " is not an available table");
             pressButton(w.cmdPymTableRight, s);
         }
-        hands::clickTab(w, w.state().TabKel.tabVisible(2) ? 2 : 3);
+        // Tables still to be joined open only the joins tab.
+        const forms::TabControlState& tabs = w.state().TabKel;
+        hands::clickTab(w, !tabs.tabEnabled(2) && tabs.tabEnabled(1) ? 1 : tabs.tabVisible(2) ? 2 : 3);
         if (w.state().TabKel.currentTab() == 0)
             fail(s, "the Select Tables tab could not be left");
     }
@@ -203,6 +208,20 @@ struct WindowSteps {
         d.boxes().answer = 0;
     }
 
+    // "[A].[x] = [B].[y]": the pair chosen and locked (kept for "and join"),
+    // the fields clicked, Add Join, another comparison in the compare list.
+    static void join(WindowDriver& d, const ScenarioStep& s)
+    {
+        static const QRegularExpression condition(
+            QStringLiteral(R"(^(\[[^\]]*\]\.\[[^\]]*\])\s*(=|<>|>=|<=|>|<)\s*(\[[^\]]*\]\.\[[^\]]*\])$)"));
+        const QRegularExpressionMatch m = condition.match(s.text);
+        if (!m.hasMatch())
+            fail(s, "expected [T].[a] = [U].[b]");
+        const QString failure = joinhands::join(d.window(), s.key, m.captured(1), m.captured(2), m.captured(3));
+        if (!failure.isEmpty())
+            fail(s, failure);
+    }
+
     static void order(WindowDriver& d, const ScenarioStep& s)
     {
         QString rest;
@@ -226,6 +245,8 @@ std::map<QString, WindowDriver::StepPlayer>& WindowDriver::steps()
         {QStringLiteral("and"), &WindowSteps::where},       {QStringLiteral("or"), &WindowSteps::where},
         {QStringLiteral("refused"), &WindowSteps::refused}, {QStringLiteral("group"), &WindowSteps::group},
         {QStringLiteral("order"), &WindowSteps::order},
+        {QStringLiteral("join"), &WindowSteps::join},       {QStringLiteral("left join"), &WindowSteps::join},
+        {QStringLiteral("full join"), &WindowSteps::join},  {QStringLiteral("and join"), &WindowSteps::join},
     };
     return table;
 }

@@ -510,7 +510,7 @@ TEST_F(Flow, EachTabLeftDoesItsOwnWorkThenTheCommonTail)
         EXPECT_EQ(p->colRemoveTables->isEmpty(), c.left == 1);
         // The tail: no table selected, so Save and the Criteria frame go off.
         EXPECT_FALSE(s.cmdSaveQuery.enabled());
-        EXPECT_EQ(s.cmdlockTables.tag(), "1");   // unlocking is the joins tab's handler
+        EXPECT_EQ(s.cmdlockTables.tag(), "0");   // the tail unlocked the pair
         EXPECT_EQ(forms::BusyPointer::depth(), 0);
     }
 }

@@ -345,4 +345,27 @@ TEST_F(DialogWidgets, TheJoinTypeDialogPressesNothingOnEnterOrEscape)
     EXPECT_FALSE(closed.isVisible());
 }
 
+TEST_F(DialogWidgets, TheJoinTypeDialogOpensCentredOnItsOpenerOutsideTheTaskbar)
+{
+    opener.setGeometry(200, 150, 700, 500);
+    opener.show();
+    QPoint centre;
+    bool transient = false;
+    QString choice;
+    whenModal<frmTableJoinTypes>([&](frmTableJoinTypes& d) {
+        centre = d.frameGeometry().center();
+        // A dialog owned by its opener has no taskbar entry of its own.
+        transient = d.windowType() == Qt::Dialog && d.parentWidget() == &opener;
+        click(d.optJoinType[0]);
+        click(d.optJoinType[2]);
+        choice = d.presenter().joinType();
+        click(d.cmdOK);
+    });
+    dialogs::showTableJoinTypes(&opener);
+    EXPECT_LE((centre - opener.frameGeometry().center()).manhattanLength(), 4);
+    EXPECT_TRUE(transient);
+    EXPECT_EQ(choice, QStringLiteral("<="));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 } // namespace

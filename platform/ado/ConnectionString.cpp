@@ -136,7 +136,7 @@ QString ConnectionString::masked(const QString& text)
     qsizetype copied = 0;
     for (qsizetype eq = text.indexOf(u'='); eq >= 0 && eq < n; eq = text.indexOf(u'=', eq + 1)) {
         qsizetype keyEnd = eq;
-        while (keyEnd > copied && text[keyEnd - 1] == u' ')
+        while (keyEnd > copied && text[keyEnd - 1].isSpace())   // as a connection string trims its keys
             --keyEnd;
         qsizetype keyStart = keyEnd;
         while (keyStart > copied && (text[keyStart - 1].isLetterOrNumber() || text[keyStart - 1] == u'_'))

@@ -1,6 +1,7 @@
 #include "PersistedRecordset_p.h"
 
 #include "AdoErrors_p.h"
+#include "WholeFile_p.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -545,21 +546,7 @@ void write(const QString& path, const QList<ColumnInfo>& columns, const RowTable
     w.u32(crc32(w.data(), w.size()));
     const QByteArray bytes = w.take();
 
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (f.exists())
-            detail::fail(err::FileExists, QStringLiteral("File already exists."), detail::recordsetSource());
-        detail::fail(err::ProviderError,
-                     QStringLiteral("The file '%1' cannot be written: %2.").arg(path, f.errorString()),
-                     detail::recordsetSource());
-    }
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        const QString why = f.errorString();
-        f.close();
-        f.remove();
-        detail::fail(err::ProviderError, QStringLiteral("The file '%1' cannot be written: %2.").arg(path, why),
-                     detail::recordsetSource());
-    }
+    detail::writeWholeFile(path, bytes, detail::recordsetSource());
 }
 
 RowSet read(const QString& path)

@@ -3,11 +3,11 @@
 #include "platform/core/ErrorInfo.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QLibrary>
 #include <QObject>
 #include <QWidget>
 #include <memory>
+#include <unordered_map>
 
 namespace automation {
 
@@ -20,13 +20,15 @@ constexpr qint64 kCannotCreateObject = 429;
     throw core::RuntimeError(kCannotCreateObject, description, QStringLiteral("ComponentHost"));
 }
 
-// Loaded libraries by path; never unloaded (see the class comment).
+// Loaded libraries by path; never unloaded (see the class comment). A
+// QLibrary destroyed without unload() leaves its library loaded, so the
+// table owns them.
 QLibrary* loadLibrary(const QString& path, QString* error)
 {
-    static QHash<QString, QLibrary*> loaded;
+    static std::unordered_map<QString, std::unique_ptr<QLibrary>> loaded;
     const QString key = QFileInfo(path).absoluteFilePath();
-    if (QLibrary* lib = loaded.value(key))
-        return lib;
+    if (const auto it = loaded.find(key); it != loaded.end())
+        return it->second.get();
     if (!QFileInfo::exists(key)) {
         *error = QStringLiteral("the component library '%1' does not exist").arg(path);
         return nullptr;
@@ -42,9 +44,7 @@ QLibrary* loadLibrary(const QString& path, QString* error)
                      .arg(path, QLatin1String(kGetClassObject));
         return nullptr;   // left loaded: unloading code of unknown kind is not safe either
     }
-    QLibrary* raw = lib.release();
-    loaded.insert(key, raw);
-    return raw;
+    return loaded.emplace(key, std::move(lib)).first->second.get();
 }
 
 template <typename Fn>

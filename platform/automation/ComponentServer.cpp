@@ -34,6 +34,11 @@ ComponentServer::ComponentServer(QList<Class> classes, const void* anchor)
         m_factories.append(new Factory(this, &c));   // live as long as the library
 }
 
+ComponentServer::~ComponentServer()
+{
+    qDeleteAll(m_factories);
+}
+
 QString ComponentServer::libraryPath() const
 {
     Dl_info info{};

@@ -24,6 +24,9 @@ public:
     // anchor: the address of any function of the library, by which the
     // server finds the library's own file for the registry.
     ComponentServer(QList<Class> classes, const void* anchor);
+    ~ComponentServer();
+    ComponentServer(const ComponentServer&) = delete;
+    ComponentServer& operator=(const ComponentServer&) = delete;
 
     Result registerServer();
     Result unregisterServer();

@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cmath>
+
 namespace automation {
 
 namespace {
@@ -83,14 +85,16 @@ QVariant decode(const QJsonObject& o, const QString& path)
         return {};
     if (type == QLatin1String("bool"))
         return value.isBool() ? QVariant(value.toBool()) : damaged();
-    if (type == QLatin1String("int32")) {
-        const double d = value.toDouble(0.5);
-        return value.isDouble() && d == qint32(d) ? QVariant(qint32(d)) : damaged();
-    }
-    if (type == QLatin1String("uint32")) {
-        const double d = value.toDouble(-1);
-        return value.isDouble() && d >= 0 && d == quint32(d) ? QVariant(quint32(d)) : damaged();
-    }
+    // A number outside the type's range cannot be converted at all (that is
+    // undefined), so the range is checked first.
+    auto whole = [&](double lowest, double highest) {
+        const double d = value.toDouble();
+        return value.isDouble() && d >= lowest && d <= highest && d == std::trunc(d);
+    };
+    if (type == QLatin1String("int32"))
+        return whole(INT32_MIN, INT32_MAX) ? QVariant(qint32(value.toDouble())) : damaged();
+    if (type == QLatin1String("uint32"))
+        return whole(0, UINT32_MAX) ? QVariant(quint32(value.toDouble())) : damaged();
     if (type == QLatin1String("int64")) {
         bool ok = false;
         const qint64 n = value.toString().toLongLong(&ok);

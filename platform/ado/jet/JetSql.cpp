@@ -275,6 +275,21 @@ void Rewriter::remove(int p)
     }
 }
 
+// Pieces put side by side must not read as one token: a "/" before a "*"
+// would open a comment (a / / b adapted is "* 1.0 /" twice), and so would
+// "-" before "-" (-True is - -1); two texts side by side would read as one
+// text holding a quote ('a'"b" adapted is 'a''b'). A space keeps them apart.
+void join(QString& out, QStringView piece)
+{
+    if (!out.isEmpty() && !piece.isEmpty()) {
+        const QChar a = out.back();
+        const QChar b = piece.front();
+        if ((a == u'/' && b == u'*') || (a == u'-' && b == u'-') || (a == u'\'' && b == u'\''))
+            out += u' ';
+    }
+    out += piece;
+}
+
 QString Rewriter::render(int from, int to) const
 {
     QString out;
@@ -289,20 +304,17 @@ QString Rewriter::render(int from, int to) const
             continue;
         }
         if (runStart >= 0) {
-            out += m_s.mid(runStart, t.pos - runStart);
+            join(out, QStringView(m_s).mid(runStart, t.pos - runStart));
             runStart = -1;
         }
         const Edit& e = m_edits[size_t(slot)];
-        out += e.before;
-        if (e.replaced)
-            out += e.text;
-        else
-            out += m_s.mid(t.pos, t.len);
-        out += e.after;
+        join(out, e.before);
+        join(out, e.replaced ? QStringView(e.text) : QStringView(m_s).mid(t.pos, t.len));
+        join(out, e.after);
     }
     if (runStart >= 0) {
         const Token& t = m_tokens[size_t(to)];
-        out += m_s.mid(runStart, t.pos + t.len - runStart);
+        join(out, QStringView(m_s).mid(runStart, t.pos + t.len - runStart));
     }
     return out;
 }
@@ -568,7 +580,8 @@ bool Rewriter::isBinarySign(int p) const
     case Tok::Punct:
         return isPunct(p - 1, u')');
     case Tok::Word: {
-        const std::string_view v = key(p - 1).view();
+        const WordKey k = key(p - 1);   // the view points into it
+        const std::string_view v = k.view();
         return !isKeyword(v) || isValueKeyword(v);
     }
     default:
@@ -689,6 +702,10 @@ void Rewriter::applyTops()
 {
     std::sort(m_tops.begin(), m_tops.end(),
               [](const TopScope& a, const TopScope& b) { return a.last < b.last; });
+    // A limit repeats its query's text, and an outer one the inner limits
+    // with it: nested TOPs would double the statement at every level.
+    constexpr qsizetype kMaxAdded = qsizetype(1) << 22;
+    qsizetype added = 0;
     for (const TopScope& t : m_tops) {
         QString limit;
         if (t.orderBy >= 0 && t.from >= 0 && t.from < t.orderBy && !t.distinct && t.orderBy + 2 <= t.last) {
@@ -715,6 +732,9 @@ void Rewriter::applyTops()
         } else {
             limit = QStringLiteral(" LIMIT %1").arg(t.count);
         }
+        added += limit.size();
+        if (added > kMaxAdded)
+            reject(QStringLiteral("The query is too complex: its nested TOP clauses cannot be adapted."));
         edit(t.last).after += limit;
         if (t.compound) {
             edit(t.select).before.prepend(QStringLiteral("SELECT * FROM ("));

@@ -40,6 +40,7 @@ TEST(ConnectionString, PasswordsAreMaskedWhereverTheyStand)
         {"PASSWORD = ab\r\nnext line", "PASSWORD = ********\r\nnext line"},
         {"Password={a}}b;c};PWD=\"q;r\";Data Source=h", "Password=********;PWD=********;Data Source=h"},
         {"ProxyPassword=p;xpwd=visible", "ProxyPassword=********;xpwd=visible"},
+        {"UID=u;PWD\t=tab;Password\r\r=cr;Server=h", "UID=u;PWD\t=********;Password\r\r=********;Server=h"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConnectionString::masked(QString::fromUtf8(c.text)).toStdString(), c.masked) << c.text;

@@ -248,6 +248,10 @@ private:
                 break;
         }
         const bool wellFormed = m_context->wellFormed != 0;
+        // For a document type that declares entities the parser makes a
+        // document of its own, which freeing the context leaves behind.
+        if (m_context->myDoc)
+            xmlFreeDoc(m_context->myDoc);
         xmlFreeParserCtxt(m_context);
         zip_fclose(file);
         if (m_failure)

@@ -56,6 +56,11 @@ TEST(JetSqlRewrite, GivesTheStatementSqliteRuns)
         {"True and False as Jet stores them", "SELECT 1 FROM t WHERE [b] = True OR [c] = false",
          "SELECT 1 FROM t WHERE [b] = -1 OR [c] = 0"},
         {"division in floating point", "SELECT [a]/[b]/2 FROM t", "SELECT [a]* 1.0 /[b]* 1.0 /2 FROM t"},
+        {"rewritten pieces never join into a comment", "SELECT [a] // [b] FROM [t] WHERE [c] = 1",
+         "SELECT [a] * 1.0 / * 1.0 / [b] FROM [t] WHERE [c] = 1"},
+        {"two texts side by side stay two", "SELECT 'a'\"b\" FROM t", "SELECT 'a' 'b' FROM t"},
+        {"a sign before True stays a sign", "SELECT -True, [a] - -True FROM t WHERE [b] = 1",
+         "SELECT - -1, jet_sub([a] , - -1) FROM t WHERE [b] = 1"},
         {"& binds below + and above =", "SELECT 1 FROM t WHERE [a] + 1 & [b] = 'x' AND [c] & 'y' LIKE 'z%'",
          "SELECT 1 FROM t WHERE jet_concat(jet_add([a] , 1) , [b]) = 'x' AND jet_concat([c] , 'y') LIKE 'z%'"},
         {"+ and - from the left, signs stay", "SELECT [a] + [b] - 1, -[a] + 2 * [c], [a] - -[b] FROM t WHERE [d] BETWEEN [e] - 1 AND [e] + 1",
@@ -116,6 +121,25 @@ TEST(JetSqlRewrite, RefusesWhatItCannotRun)
             EXPECT_FALSE(e.source().isEmpty());
         }
     }
+}
+
+TEST(JetSqlRewrite, RefusesNestedTopsThatWouldGrowWithoutBound)
+{
+    // Every level's limit repeats the query below it: 2^40 times the text.
+    QString sql = QStringLiteral("SELECT [a] FROM [t]");
+    for (int level = 0; level < 40; ++level)
+        sql = QStringLiteral("SELECT TOP 1 [a] FROM (%1) ORDER BY [a]").arg(sql);
+    try {
+        (void)toSqlite(sql);
+        ADD_FAILURE() << "adapted";
+    } catch (const core::RuntimeError& e) {
+        EXPECT_EQ(e.number(), ado::err::StatementRejected);
+    }
+    // A few levels, as a user may write them, still adapt.
+    QString few = QStringLiteral("SELECT [a] FROM [t]");
+    for (int level = 0; level < 3; ++level)
+        few = QStringLiteral("SELECT TOP 1 [a] FROM (%1) ORDER BY [a]").arg(few);
+    EXPECT_TRUE(toSqlite(few).contains(QLatin1String("jet_rank")));
 }
 
 TEST(JetSqlRewrite, LeavesTheCallersTextAlone)

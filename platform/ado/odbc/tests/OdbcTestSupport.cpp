@@ -1,5 +1,7 @@
 #include "OdbcTestSupport.h"
 
+#include <dlfcn.h>
+
 namespace odbctest {
 
 namespace {
@@ -26,6 +28,10 @@ void OdbcSetup::SetUp()
     ASSERT_TRUE(sources.open(QIODevice::WriteOnly));
     sources.write("[Registered Source]\nDriver=SQL Server\n");
     sources.close();
+    // The driver loads the installer library for each connection and unloads
+    // it again; held loaded here, what that library leaves behind is reported
+    // under its own name (scripts/lsan.supp) instead of an unknown module.
+    dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
     // The system's own files stay out of it: no installed driver or source counts.
     qputenv("ODBCSYSINI", QFile::encodeName(g_dir->path()));
     qputenv("ODBCINSTINI", "odbcinst.ini");
