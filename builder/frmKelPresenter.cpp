@@ -108,11 +108,12 @@ void frmKelPresenter::wireHandlers()
     s.lstPymFieldTo.onClick = [this] { lstPymFieldTo_Click(); };
     s.lstPymFieldTo.onDblClick = [this] { lstPymFieldTo_DblClick(); };
 
-    wireSavedQueryHandlers();
     wireJoinHandlers();
+    wireSavedQueryHandlers();
     wireBuildQueryHandlers();
     wireResultsHandlers();
     wireViewAndExportHandlers();
+    wireEditButtonHandlers();
 }
 
 std::unique_ptr<querymodel::FieldTypeProbe> frmKelPresenter::newFieldTypeProbe()

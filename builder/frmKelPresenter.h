@@ -181,6 +181,14 @@ public:
     void ShowSplitButtons();
     void ShowCellButtons();
 
+    // ---- Build Query tab: the editing and reset buttons
+    //      (frmKelEditButtons.cpp) ----
+    void cmdEditCalcField_Click();
+    void cmdEditGroup_Click();
+    void cmdEditOrder_Click();
+    void cmdCalcField_Click();
+    void cmdResetSQL_Click();
+
     // ---- Called here, filled by the handlers of the later tabs ----
     void cmdlockTables_Click();
     void lstJoinFields_Click(int Index);
@@ -256,15 +264,17 @@ public:
 
 private:
     void wireHandlers();
-    void wireSavedQueryHandlers();
-    void OpenFailed();
     void wireJoinHandlers();
     void ReportJoinFailure(const std::exception& failure);
     void GiveFocus(forms::ControlState& control);
     void EmptyJoinTableCombo(int Index);
     void LockTables();
     void UnlockTables();
+    void wireSavedQueryHandlers();
+    void OpenFailed();
     void wireBuildQueryHandlers();
+    void wireEditButtonHandlers();
+    void EditFieldOrder(const QString& mode);
     void ValueBoxChanged(int box);
     void EnableCommitForValues();
     void RowLimitChanged();

@@ -90,20 +90,6 @@ void closeAndRelease(ado::RecordsetPtr& rs)
     rs.reset();
 }
 
-void deleteAllRows(const ado::RecordsetPtr& rs)
-{
-    try {
-        if (!rs || rs->state() != ado::adStateOpen || rs->recordCount() <= 0)
-            return;
-        rs->moveFirst();
-        while (!rs->eof()) {
-            rs->deleteCurrent(ado::adAffectCurrent);
-            rs->moveNext();
-        }
-    } catch (const std::exception&) {
-    }
-}
-
 const char* const kOperatorTokens[] = {
     "=", ">", "<", ">=", "<=", "<>", "LIKE", "NOT LIKE", "IS NULL", "IS NOT NULL", "BETWEEN",
 };
@@ -240,19 +226,34 @@ void LoadQueryModel(BuilderWindow& w)
     k.rsHaving = ado::Recordset::create();
 }
 
-void ResetQueryModel(BuilderWindow& w)
+QList<core::ErrorInfo> ResetQueryModel(BuilderWindow& w)
 {
     KelGlobalDeclarations& k = kel();
-    deleteAllRows(k.rsAlias);
-    deleteAllRows(k.rsWhere);
-    deleteAllRows(k.rsGroupBy);
-    deleteAllRows(k.rsOrderBy);
-    deleteAllRows(k.rsCalcFields);
+    // Each recordset is emptied on its own: one that cannot be emptied must
+    // not leave the later ones full, or aliases could outlive the criteria,
+    // groups and calculated fields that name them, or the other way round.
+    QList<core::ErrorInfo> failures;
+    for (const ado::RecordsetPtr& rs : {k.rsAlias, k.rsWhere, k.rsGroupBy, k.rsOrderBy, k.rsCalcFields}) {
+        try {
+            if (!rs || rs->state() != ado::adStateOpen || rs->recordCount() <= 0)
+                continue;
+            rs->moveFirst();
+            while (!rs->eof()) {
+                rs->deleteCurrent(ado::adAffectCurrent);
+                rs->moveNext();
+            }
+        } catch (const core::RuntimeError& e) {
+            failures.append(e.info());
+        } catch (const std::exception& e) {
+            failures.append(core::ErrorInfo{core::err::InvalidProcedureCall, QString::fromUtf8(e.what())});
+        }
+    }
     try {
         if (k.rsHaving && k.rsHaving->state() == ado::adStateOpen)
             k.rsHaving->close();
     } catch (const std::exception&) {
     }
+    return failures;
 }
 
 void UnloadQueryModel(BuilderWindow& w)

@@ -4,6 +4,7 @@
 #include "querymodel/BuilderWindow.h"
 #include "platform/core/ErrorInfo.h"
 
+#include <QList>
 #include <QString>
 
 // The query model's procedures. Each works on the shared model in kel() and
@@ -19,8 +20,10 @@ namespace querymodel {
 // that the window's load error handling reports it.
 void LoadQueryModel(BuilderWindow& w);
 // The model part of the SQL reset: every row of rsAlias, rsWhere, rsGroupBy,
-// rsOrderBy and rsCalcFields deleted, rsHaving closed.
-void ResetQueryModel(BuilderWindow& w);
+// rsOrderBy and rsCalcFields deleted, rsHaving closed. A recordset that
+// fails is left as it is and the next one is still emptied; the failures
+// come back in that order.
+QList<core::ErrorInfo> ResetQueryModel(BuilderWindow& w);
 // The model part of the window's unload: recordsets closed and released
 // (rsAlias untouched), collections released, clause texts and sCurrentSQL "",
 // the window's model members back to their start values.

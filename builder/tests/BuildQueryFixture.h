@@ -18,6 +18,8 @@ protected:
     class View : public frmKelView {
     public:
         void requestClose() override {}
+        void setFocusOn(const QString& controlName) override { focused << controlName; }
+        QStringList focused;
     };
 
     void SetUp() override { resetKel(); }

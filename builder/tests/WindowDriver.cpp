@@ -263,6 +263,8 @@ WindowDriver::WindowDriver(const QString& databasePath)
     k.bAllowFieldSelection = true;
     k.bAllowGroupByOption = true;
     k.bAllowOrderByOption = true;
+    k.bAllowCalcFieldOption = true;
+    k.bAllowSQLReset = true;
     k.bShowQueryResults = false;
     k.sDateFormat = QStringLiteral("mm/dd/yyyy h:mm:ss am/pm");
     const core::Collection errors = OpenDatabaseConnection(

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 class QComboBox;
 class QListWidget;
@@ -33,6 +34,12 @@ void chooseEntry(QComboBox* box, int index);
 void click(QWidget* button);
 
 } // namespace hands
+
+// A step the real widgets refuse by their own rules (a scenario written for
+// the query model alone); the scenario cannot be played through the window.
+struct StepNotPlayable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // Plays the scenario files of the query model through the real widgets of
 // frmKel, offscreen, on the sample database: each step a person's clicks and
