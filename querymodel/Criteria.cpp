@@ -494,11 +494,20 @@ void writeCopy(BuilderWindow& w, CopyKind kind, const CriteriaLayout& layout)
         if (any)
             copy.rows.append(std::move(cells));
     }
-    // Of every group of equal lines the last stays.
+    // Of every group of equal lines the last stays. The set points into
+    // copy.rows, so no line is removed before every line has been seen.
     RowSet later(true);
+    QList<bool> keep(copy.rows.size(), true);
     for (qsizetype r = copy.rows.size() - 1; r >= 0; --r)
-        if (!later.insert(copy.rows.at(r)))
-            copy.rows.removeAt(r);
+        keep[r] = later.insert(copy.rows.at(r));
+    if (later.size() < copy.rows.size()) {
+        QList<QList<core::Variant>> kept;
+        kept.reserve(later.size());
+        for (qsizetype r = 0; r < copy.rows.size(); ++r)
+            if (keep.at(r))
+                kept.append(std::move(copy.rows[r]));
+        copy.rows = std::move(kept);
+    }
 
     clauseOf(kind) = writeCriteriaClause(kind == CopyKind::Where ? kWhereKeyword : kHavingKeyword, copy,
                                          layout.names.alias);

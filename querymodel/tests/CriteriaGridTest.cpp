@@ -390,6 +390,17 @@ TEST_F(CriteriaGrid, CopiesSplitTheColumnsBetweenWhereAndHaving)
     EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[N] = 1)");
 }
 
+TEST_F(CriteriaGrid, OfSeveralGroupsOfEqualLinesTheLastOfEachStays)
+{
+    // Dropping one repeated line must not shift the lines already compared
+    // against: every repeat goes, and the rest keep their order.
+    grid({"[T].[A]"});
+    for (const char* cell : {"= 1", "= 2", "= 1", "= 2", "= 3", "= 1", "= 3"})
+        addRow(kel().rsWhere, {{"[T].[A]", V(cell)}});
+    BuildWhereCriteriaCopy(w);
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[A] = 2) OR ([T].[A] = 1) OR ([T].[A] = 3)");
+}
+
 TEST_F(CriteriaGrid, OneLineSplitsSeveralMixedLinesGoIntoHaving)
 {
     grid({"[T].[A]", "SUMOFAmount"});
