@@ -3,8 +3,10 @@
 #include "control/KelGlobalDeclarations.h"
 #include "dialogs/EditingDialogs.h"
 #include "dialogs/frmExcelDataChoice.h"
+#include "platform/core/ErrorInfo.h"
 #include "platform/core/MsgBox.h"
 
+#include <QFileDialog>
 #include <QHash>
 #include <QInputDialog>
 
@@ -23,6 +25,39 @@ Registry& registry()
 }
 
 thread_local UiServices* t_installed = nullptr;
+
+// "description|pattern|description|pattern" as the dialog's name filters.
+QStringList nameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters.append(parts[i].contains(QLatin1Char('(')) ? parts[i]
+                                                           : QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]));
+    return filters;
+}
+
+std::optional<QString> showQtFileDialog(const FileDialogRequest& request, QWidget* owner)
+{
+    QFileDialog dialog(owner, request.dialogTitle);
+    dialog.setObjectName(QStringLiteral("cdlgOpenSaveOrv"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters(nameFilters(request.filter));
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (request.kind == FileDialogRequest::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & 2));
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode((request.flags & 4096) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
 
 } // namespace
 
@@ -69,8 +104,9 @@ bool QtUiServices::showDialog(EditingDialog dialog, QWidget* owner)
 
 std::optional<QString> QtUiServices::showFileDialog(const FileDialogRequest& request, QWidget* owner)
 {
-    const FileDialogProvider provider = registry().fileDialog;
-    return provider ? provider(request, owner) : std::nullopt;
+    if (const FileDialogProvider provider = registry().fileDialog)
+        return provider(request, owner);
+    return owner ? showQtFileDialog(request, owner) : std::nullopt;
 }
 
 std::optional<QString> QtUiServices::inputBox(const QString& prompt, const QString& title,
@@ -107,4 +143,27 @@ UiServices* setUiServices(UiServices* services)
     UiServices* previous = t_installed;
     t_installed = services;
     return previous;
+}
+
+void CommonDialog::ShowSave(QWidget* owner)
+{
+    show(FileDialogRequest::Save, owner);
+}
+
+void CommonDialog::ShowOpen(QWidget* owner)
+{
+    show(FileDialogRequest::Open, owner);
+}
+
+void CommonDialog::show(FileDialogRequest::Kind kind, QWidget* owner)
+{
+    FileDialogRequest request{kind, DialogTitle, FileName, Filter, Flags, CancelError, DefaultExt};
+    const std::optional<QString> chosen = uiServices().showFileDialog(request, owner);
+    if (chosen) {
+        FileName = *chosen;
+        return;
+    }
+    FileName.clear();
+    if (CancelError)
+        throw core::RuntimeError(kCancelError, QStringLiteral("Cancel was selected."), QStringLiteral("CommonDialog"));
 }

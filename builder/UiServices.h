@@ -30,6 +30,29 @@ struct FileDialogRequest {
     QString fileName;
     QString filter;     // "orv(*.orv)|*.orv"
     int flags = 0;      // 2 asks before overwriting, 4096 wants an existing file
+    bool cancelError = false;
+    QString defaultSuffix;   // added to a typed name without a suffix ("orv")
+};
+
+// The window's common file dialog (cdlgOpenSaveOrv): its properties, then
+// ShowSave or ShowOpen through the UI services. A cancel empties FileName
+// and, with CancelError on, throws error 32755.
+class CommonDialog {
+public:
+    static constexpr int kCancelError = 32755;
+
+    QString DialogTitle;
+    QString FileName;
+    QString Filter;
+    QString DefaultExt;
+    int Flags = 0;
+    bool CancelError = false;
+
+    void ShowSave(QWidget* owner);
+    void ShowOpen(QWidget* owner);
+
+private:
+    void show(FileDialogRequest::Kind kind, QWidget* owner);
 };
 
 class UiServices {
@@ -55,7 +78,8 @@ public:
 // one, the editing dialogs of dialogs/ show (the keypad answers OK when it
 // changed the text, the calculated-field dialog when it stored a field; the
 // field-order and join-type dialogs report nothing and count as OK), and
-// the file dialog answers Cancel and the input box is a QInputDialog.
+// the input box is a QInputDialog, and the file dialog is a QFileDialog over
+// its owner (with no owner, headless, it answers Cancel).
 class QtUiServices : public UiServices {
 public:
     using DialogProvider = std::function<bool(QWidget* owner)>;

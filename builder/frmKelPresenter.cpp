@@ -109,6 +109,7 @@ void frmKelPresenter::wireHandlers()
     s.lstPymFieldTo.onDblClick = [this] { lstPymFieldTo_DblClick(); };
 
     wireJoinHandlers();
+    wireSavedQueryHandlers();
     wireBuildQueryHandlers();
     wireResultsHandlers();
     wireViewAndExportHandlers();

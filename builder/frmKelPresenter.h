@@ -78,6 +78,18 @@ public:
     std::function<void(frmKelPresenter&)> loadSavedQuery;
     void LoadSavedQuery();
 
+    // ---- Saved queries ----
+    // The save (the default saveQuery): the Save dialog, then the files.
+    bool SaveQueryFiles();
+    void SaveFile();
+    // The open at load (the default loadSavedQuery) and its Open dialog.
+    void OpenSavedQuery();
+    void OpenFile();
+    void cmdDeleteQuery_Click();
+    void DeleteQuery();
+    CommonDialog cdlgOpenSaveOrv;
+    ado::RecordsetPtr rsQueryValues;
+
     // ---- Tab flow, field retrieval and enabling ----
     void TabKel_Click(int& PreviousTab);
     void RetrieveQueryFields();
@@ -250,6 +262,8 @@ private:
     void EmptyJoinTableCombo(int Index);
     void LockTables();
     void UnlockTables();
+    void wireSavedQueryHandlers();
+    void OpenFailed();
     void wireBuildQueryHandlers();
     void ValueBoxChanged(int box);
     void EnableCommitForValues();

@@ -5,6 +5,7 @@
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
 #include "control/clsBridge.h"
+#include "builder/tests/RecordingUiServices.h"
 #include "control/tests/MsgBoxRecorder.h"
 #include "control/tests/SqliteFixture.h"
 
@@ -81,6 +82,7 @@ protected:
                   "CREATE TABLE Customers (Id INTEGER, Name TEXT);"
                   "CREATE TABLE Products (Id INTEGER, Title TEXT);"};
     MsgBoxRecorder boxes;
+    RecordingUiServices ui;   // file dialogs cancelled unless a test answers them
 };
 
 TEST_F(Widgets, TheTablesListSortedAndMoveByButtonsAndDoubleClicks)

@@ -4,6 +4,7 @@
 #include "SqliteFixture.h"
 #include "TestHost.h"
 
+#include "builder/UiServices.h"
 #include "builder/frmKel.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/Tessera.h"
@@ -28,10 +29,17 @@ protected:
         TestHost::SetUp();
         resetKel();
         container->initNew();
+        // The builder's file dialog answers as a test tells it (cancelled
+        // unless told otherwise), so no test waits for a person.
+        QtUiServices::registerFileDialog([this](const FileDialogRequest& request, QWidget*) {
+            fileDialogRequests.append(request);
+            return fileDialogAnswer;
+        });
     }
     void TearDown() override
     {
         closeBuilder();
+        QtUiServices::registerFileDialog({});
         TestHost::TearDown();
         resetKel();
     }
@@ -78,6 +86,8 @@ protected:
                      QStringLiteral("sales.db")};
     SqliteFile stock{"CREATE TABLE Parts (Code TEXT);", QStringLiteral("stock.db")};
     MsgBoxRecorder boxes;
+    std::optional<QString> fileDialogAnswer;
+    QList<FileDialogRequest> fileDialogRequests;
 };
 
 

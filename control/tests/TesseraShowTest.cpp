@@ -169,10 +169,56 @@ TEST_F(TesseraShow, ASavedQueryLaunchShowsTheWindowWithoutTables)
 {
     makeConnection({QString(), QString(), QString(), 0, 0, 0, true});
     show();
-    EXPECT_TRUE(builderOpen());
+    // Its Open dialog was cancelled: the window closed without a word.
+    EXPECT_FALSE(builderOpen());
     EXPECT_TRUE(boxes.boxes.isEmpty());
-    // The flag of that launch stays set while the window is open.
-    EXPECT_TRUE(tessera()->noConnection());
+    ASSERT_EQ(fileDialogRequests.size(), 1);
+    EXPECT_EQ(fileDialogRequests[0].dialogTitle, "Open Saved Query");
+    EXPECT_EQ(eventNames().last(), "OrvUnloaded");
+    EXPECT_EQ(sink.events.last().args, QVariantList{QString()});
+}
+
+TEST_F(TesseraShow, ASavedQueryLaunchOpensTheQueryByItsPathOrReportsWhyItCannot)
+{
+    // A query saved from a showing on the host's two tables.
+    makeConnection({sales.connectionString()});
+    show();
+    ASSERT_TRUE(builderOpen());
+    const QStringList savedTables = tables();
+    const QString path = dir.filePath(QStringLiteral("Sales.orv"));
+    fileDialogAnswer = path;
+    ASSERT_TRUE(frmKel::current()->presenter().cmdSaveQuery_Click());
+    closeBuilder();
+    fileDialogAnswer.reset();
+    ctl.call(QStringLiteral("OrvDisconnectConnection"));
+
+    for (const QString& launch : {QStringLiteral("path"), QStringLiteral("dialog")}) {
+        SCOPED_TRACE(launch.toStdString());
+        if (launch == QLatin1String("dialog"))
+            fileDialogAnswer = path;
+        makeConnection({QString(), QString(), QString(), 0, 0, 0, true,
+                        launch == QLatin1String("path") ? path : QString()});
+        show();
+        EXPECT_TRUE(builderOpen());
+        EXPECT_TRUE(boxes.boxes.isEmpty());
+        EXPECT_EQ(tables(), savedTables);
+        EXPECT_EQ(frmKel::current()->state().lstPymTableTo.items(), savedTables);
+        EXPECT_EQ(kel().activeConnection().state(), ado::adStateOpen);
+        closeBuilder();
+    }
+
+    // A file that is not there: the message, and the host hears why.
+    const QString missing = dir.filePath(QStringLiteral("Missing.orv"));
+    sink.events.clear();
+    makeConnection({QString(), QString(), QString(), 0, 0, 0, true, missing});
+    show();
+    EXPECT_FALSE(builderOpen());
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].title, "Error Opening Query : " + missing);
+    ASSERT_EQ(eventNames(), QStringList{"OrvUnloaded"});
+    EXPECT_EQ(sink.events[0].args, QVariantList{"Query " + missing + " can not be found at the specified location."
+                                                + kLineBreak + "The file may be missing or corrupt."});
+    EXPECT_FALSE(kel().bSkipSavePrompt);
 }
 
 TEST_F(TesseraShow, TheEndOfOneOfTwoControlsClosesTheSharedConnectionAndTheWindow)

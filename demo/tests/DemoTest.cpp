@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -195,6 +196,61 @@ TEST_F(DemoLaunch, OpenQueryLaunchesResetTheValuesAfterwards)
     });
     form->mnuOpen->trigger();
     EXPECT_TRUE(firstOptionSelected);
+}
+
+TEST_F(DemoLaunch, AQueryNameOpensThatSavedQuery)
+{
+    // A query saved from the builder on the eight sample tables, through its
+    // Save dialog.
+    ctl().put(QStringLiteral("OrvAllowSaveDeleteQuery"), true);
+    ctl().put(QStringLiteral("OrvAllowTableSelection"), false);   // the host's tables are the query's
+    launchExisting();
+    QWidget* w = builder();
+    ASSERT_NE(w, nullptr);
+    const QString path = dir.filePath(QStringLiteral("sample.orv"));
+    plan<QFileDialog>([&path](QFileDialog* d) {
+        d->selectFile(path);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    auto* save = w->findChild<QPushButton*>(QStringLiteral("cmdSaveQuery"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(save->isEnabled());
+    save->click();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    closeBuilder();   // its closing question answered No
+    ASSERT_EQ(builder(), nullptr);
+    boxes.clear();
+    controlBoxes.clear();
+
+    plan<frmOpenQuery>([&path](frmOpenQuery* d) {
+        d->optQueryOpen[0]->click();
+        d->txtQueryName->setText(path);
+        d->cmdQueryOK->click();
+    });
+    form->mnuOpen->trigger();
+    ASSERT_NE(builder(), nullptr);
+    EXPECT_EQ(tables(), quotedSampleTables());
+    EXPECT_TRUE(controlBoxes.isEmpty());
+    EXPECT_TRUE(unexpectedModals.isEmpty()) << unexpectedModals.join(u',').toStdString();
+}
+
+TEST_F(DemoLaunch, LocateQueryWithTheOpenDialogCancelledOpensNothing)
+{
+    plan<frmOpenQuery>([](frmOpenQuery* d) {
+        d->optQueryOpen[1]->click();
+        d->cmdQueryOK->click();
+    });
+    QString title;
+    plan<QFileDialog>([&title](QFileDialog* d) {
+        title = d->windowTitle();
+        d->reject();
+    });
+    form->mnuOpen->trigger();
+    EXPECT_TRUE(planned.isEmpty());
+    EXPECT_EQ(title, QStringLiteral("Open Saved Query"));
+    EXPECT_EQ(builder(), nullptr);
+    EXPECT_TRUE(controlBoxes.isEmpty());
+    EXPECT_TRUE(unexpectedModals.isEmpty()) << unexpectedModals.join(u',').toStdString();
 }
 
 TEST_F(DemoTest, AMissingSampleDatabaseReachesTheUserThroughConnectionComplete)

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/ado/Recordset.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The saved-query format without the window: a main file (".orv") holding
+// one row that names the side files by full path and keeps the connection
+// values, and up to nine side files, each one persisted recordset. Side
+// files are named base path & recordset name & ".dat", no separator.
+namespace savedqueries {
+
+// The side files in the order the save writes them: the name of the
+// main-record column that holds the path, and the file name's ending.
+struct SideFile {
+    QString column;
+    QString suffix;
+    bool always;   // written even without rows
+};
+const QList<SideFile>& sideFiles();
+
+// The fourteen columns of the main record, in order, with their sizes.
+struct MainColumn {
+    QString name;
+    qint64 size;
+};
+const QList<MainColumn>& mainColumns();
+
+// The main record's column that names the values recordset's file.
+extern const QString kQueryValuesColumn;   // "rsOrvQueryValues"
+
+// What the values recordset keeps of the window: its options and lists.
+struct QueryValues {
+    QStringList tables, unselTables, removeTables, fields, selFields, unselFields;
+    qint16 distinct = 0;
+    QString topx;
+    qint16 percent = 0;
+};
+
+// A new main record, open, without rows.
+ado::RecordsetPtr newMainRecord();
+// rsQueryValues, open, with the options row first and then one row per entry
+// of each list. Throws SaveError for an entry longer than its column.
+ado::RecordsetPtr newQueryValues(const QueryValues& values);
+
+// Why a save failed, in words for the person who asked for it.
+class SaveError : public std::exception {
+public:
+    explicit SaveError(QString reason) : m_reason(std::move(reason)), m_what(m_reason.toUtf8()) {}
+    const QString& reason() const { return m_reason; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_reason;
+    QByteArray m_what;
+};
+
+struct ConnectionValues {
+    QString connectionString;
+    qint64 connectTimeout = 0;
+    qint64 commandTimeout = 0;
+    QString userName;
+    QString password;
+};
+
+struct SaveRequest {
+    QString basePath;   // the main file less ".orv"
+    // The model recordsets by their column names of the main record
+    // ("rsWhere", "rsGroupBy"...); an absent or column-less rsWhere names no
+    // file.
+    QHash<QString, ado::RecordsetPtr> recordsets;
+    ado::RecordsetPtr queryValues;
+    ConnectionValues connection;
+};
+
+// Writes the query: every value checked first, every file written under a
+// temporary name in its folder, then put in place, side files first and the
+// main file last; side files the query no longer needs go afterwards. The
+// old files stay as they were when anything fails before the main file is
+// in place. mainRecord gets its one row (the old rows are deleted) and is
+// closed at the end. Throws SaveError.
+void writeSavedQuery(const SaveRequest& request, ado::Recordset& mainRecord);
+
+// The main file a dialog's name stands for: ".orv" appended unless the name
+// ends in it, in any letter case.
+QString withOrvSuffix(const QString& fileName);
+
+// Opens a persisted recordset; the data layer's error (3709 for a file that
+// is missing, damaged or no recordset) is thrown as it comes.
+ado::RecordsetPtr openPersisted(const QString& path);
+
+// The connection values of an opened main record, the password and the
+// connection string's passwords opened; nothing when a value is missing,
+// a timeout is not a whole number, or a sealed value cannot be opened.
+std::optional<ConnectionValues> readConnectionValues(ado::Recordset& mainRecord);
+
+// The values recordset read back (the options from its first row).
+// Every pass ends quietly where the rows end or a value cannot be read.
+QueryValues readQueryValues(ado::Recordset& queryValues);
+
+// The files of the query whose main file is mainPath, found by the naming
+// rule: the main file first, then the nine side files.
+QStringList savedQueryFiles(const QString& mainPath);
+
+// Deletes those files; a missing file is passed over. Returns a line per file
+// that exists and could not be deleted: the path and the system's reason.
+QStringList deleteSavedQueryFiles(const QString& mainPath);
+
+} // namespace savedqueries
