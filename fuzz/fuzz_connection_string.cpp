@@ -80,10 +80,14 @@ void checkSealing(const QString& text)
 {
     const SealedConnectionString sealed = sealConnectionStringPasswords(text);
     fuzz::require(!sealed.failure.has_value(), "every password can be sealed", text);
-    const QString outside = outsidePasswords(text);
+    // A sealed value starts with its marker, which the text before it may
+    // run into: "xxpassword=" then "sealed:1:" hold "xxpassword=s", a
+    // password of "PWD=xxpassword=s;xxpassword=y" that is not written there.
+    // What stands around the seals is the outside with each password value
+    // given the marker.
+    const QString outside = ConnectionString::replacePasswords(
+        text, [](const QString& v) { return QStringLiteral("sealed:1:") + QString(v.size(), QChar(1)); });
     for (const auto& p : pairsOf(text))
-        // A sealed value starts with its marker, which a text beside it may
-        // continue: "...;PWD=" and "sealed:1:" make "PWD=sealed:1:".
         if (ConnectionString::isPasswordKey(p.key) && tellingPassword(p.value, 12) && !outside.contains(p.value)
             && !p.value.contains(QLatin1String("sealed:")))
             fuzz::require(!sealed.text.contains(p.value), "a sealed string never holds the clear password",

@@ -226,6 +226,7 @@ def connection_strings(out):
         "Driver={Microsoft Excel Driver (*.xls)};DBQ=book.xlsx;ReadOnly=1",
         "FILEDSN=sales.dsn;SAVEFILE=x;pwd='a''b';password=sealed:1:AAAA",
         "DRIVER=SQLite3;Database=x.db;LoadExt=evil.so",
+        "PWD=xxpassword=s;xxpassword=y",
     ]
     for i, s in enumerate(seeds):
         put(out, t, "seed-%d" % i, s)
