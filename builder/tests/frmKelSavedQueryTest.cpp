@@ -303,6 +303,11 @@ TEST_F(SavedQuery, ARoundTripGivesBackTheModelTheListsTheOptionsAndTheStatement)
     auto main = savedqueries::openPersisted(queryPath(QStringLiteral("Again")));
     EXPECT_EQ(main->recordCount(), 1);
     EXPECT_EQ(main->value(QStringLiteral("rsWhere")).toString(), queryDir() + QStringLiteral("/AgainrsWhere.dat"));
+
+    // The reopened joins are the window's own: the reset removes them.
+    boxes.answer = core::vbYes;
+    q->cmdResetJoins_Click();
+    EXPECT_EQ(kel().rsJoins->recordCount(), 0);
 }
 
 TEST_F(SavedQuery, AMinimalQueryWritesThreeFilesAndTheMainRecordInItsFormat)
