@@ -3,6 +3,8 @@
 // to pick, one move click with 200 tables listed, and leaving the Select
 // Tables tab with 40 tables of 20 columns selected (the columns fetched from
 // an SQLite file, the field lists, the joins tab and the statement).
+#include "QtBenchmarkMain.h"
+#include "TablesDatabase.h"
 #include "builder/frmKel.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
@@ -13,7 +15,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -22,20 +23,7 @@ class Shop {
 public:
     Shop(int tables, int columns)
     {
-        const QString path = m_dir.filePath(QStringLiteral("bench.db"));
-        QString script = QStringLiteral("BEGIN;");
-        for (int t = 0; t < tables; ++t) {
-            QStringList cols;
-            for (int c = 0; c < columns; ++c)
-                cols << QStringLiteral("Column%1 TEXT").arg(c);
-            script += QStringLiteral("CREATE TABLE Table%1 (%2);").arg(t).arg(cols.join(", "));
-        }
-        script += QStringLiteral("COMMIT;");
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(path).constData(), &db);
-        sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        m_connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+        m_connection = bench::makeTablesDatabase(m_dir.filePath(QStringLiteral("bench.db")), tables, columns);
         m_tables = tables;
     }
 
@@ -131,11 +119,5 @@ BENCHMARK(LeaveSelectTablesWith40TablesOf20Columns)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runQtBenchmarks(argc, argv);
 }

@@ -3,6 +3,8 @@
 // button's rebuilds around its dialog (the dialog answered at once, so only
 // the window's own work is timed). The window is the headless presenter over
 // an SQLite file of 40 tables of 50 columns; each run checks what it timed.
+#include "QtBenchmarkMain.h"
+#include "TablesDatabase.h"
 #include "builder/frmKelPresenter.h"
 #include "builder/tests/RecordingUiServices.h"
 #include "control/KelGlobalDeclarations.h"
@@ -11,10 +13,8 @@
 #include "querymodel/QueryModel.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -40,24 +40,12 @@ class LargeQuery {
 public:
     LargeQuery()
     {
-        const QString path = m_dir.filePath(QStringLiteral("bench.db"));
-        QString script = QStringLiteral("BEGIN;");
-        for (int t = 0; t < kTables; ++t) {
-            QStringList cols;
-            for (int c = 0; c < kColumns; ++c)
-                cols << QStringLiteral("Column%1 TEXT").arg(c);
-            script += QStringLiteral("CREATE TABLE Table%1 (%2);").arg(t).arg(cols.join(", "));
-        }
-        script += QStringLiteral("COMMIT;");
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(path).constData(), &db);
-        sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        const QString connection =
+            bench::makeTablesDatabase(m_dir.filePath(QStringLiteral("bench.db")), kTables, kColumns);
 
         resetKel();
         KelGlobalDeclarations& k = kel();
-        OpenDatabaseConnection(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path, 0, 0,
-                               QString(), QString());
+        OpenDatabaseConnection(connection, 0, 0, QString(), QString());
         k.sRunTimeControlCaption = QStringLiteral("Bench");
         k.bAllowTableSelection = false;
         k.bAllowGroupByOption = true;
@@ -186,12 +174,7 @@ BENCHMARK(NewCalculatedField)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_query.reset();
-    return 0;
+    return bench::runQtBenchmarks(argc, argv, [] {
+        g_query.reset();
+    });
 }

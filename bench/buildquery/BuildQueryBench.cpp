@@ -6,6 +6,7 @@
 // - Add Criteria on the sample database with 50 OR lines in the grid;
 // - entering the criteria grid with 2,000 columns;
 // - a value search that fills the value lists with 32,767 values.
+#include "QtBenchmarkMain.h"
 #include "builder/frmKel.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
@@ -264,11 +265,5 @@ BENCHMARK(ValueSearchOf32767Values)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runQtBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // dialog opened over 2,000 query fields (the real dialog, loaded and laid
 // out and shown), OK of the field-order dialog rebuilding 500 entries, and a keypad
 // press on the real keypad. Each is checked before it is timed.
+#include "QtBenchmarkMain.h"
 #include "dialogs/frmCalcFields.h"
 #include "dialogs/frmCriteriaBuilder.h"
 #include "dialogs/frmFieldOrderPresenter.h"
@@ -130,11 +131,5 @@ BENCHMARK(BM_KeypadPress)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runQtBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The data grid from binding to the first screen painted, over 1,000 and
 // over 100,000 rows of 20 columns: the figure must not grow with the rows.
 // Runs offscreen unless a display is asked for.
+#include "QtBenchmarkMain.h"
 #include "platform/ado/Recordset.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/RecordsetModel.h"
@@ -115,11 +116,5 @@ int main(int argc, char** argv)
         if (!text.contains(QLatin1String("propagateSizeHints")))
             fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
     });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runQtBenchmarks(argc, argv);
 }

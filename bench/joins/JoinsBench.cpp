@@ -6,6 +6,7 @@
 //   already joined in a chain: a click on Add Join, a choice in the compare
 //   list, the unlock of a locked pair, each until the window has repainted.
 // The figures to read: the mean of each, in milliseconds.
+#include "QtBenchmarkMain.h"
 #include "builder/frmKel.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
@@ -203,12 +204,8 @@ BENCHMARK(Unlock)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kel().bSkipSavePrompt = true;
-    frmKel::unloadCurrent();
-    return 0;
+    return bench::runQtBenchmarks(argc, argv, [] {
+        kel().bSkipSavePrompt = true;
+        frmKel::unloadCurrent();
+    });
 }

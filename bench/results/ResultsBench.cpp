@@ -8,6 +8,7 @@
 //   grid has painted again.
 // The table is bench/orders.sql's, 8 columns, at 1,000 and 100,000 rows.
 // The figure to read: RunClickToFirstPaint over OpenInDataLayer at one size.
+#include "QtBenchmarkMain.h"
 #include "builder/frmKel.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
@@ -167,11 +168,5 @@ BENCHMARK(SortClickToRepaint)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runQtBenchmarks(argc, argv);
 }

@@ -3,6 +3,8 @@
 // criteria columns), ten OR lines, a 40-table join chain, a group, two
 // orders and 100 output fields. The open is timed from its start to the rebuilt
 // statement, the reconnect to an SQLite file included.
+#include "QtBenchmarkMain.h"
+#include "TablesDatabase.h"
 #include "builder/frmKelPresenter.h"
 #include "builder/UiServices.h"
 #include "control/KelGlobalDeclarations.h"
@@ -13,7 +15,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -58,20 +59,7 @@ void addRow(const ado::RecordsetPtr& rs, const QList<std::pair<QString, core::Va
 struct LargeQuery {
     LargeQuery()
     {
-        const QString db = dir.filePath(QStringLiteral("bench.db"));
-        QString script = QStringLiteral("BEGIN;");
-        for (int t = 0; t < kTables; ++t) {
-            QStringList cols;
-            for (int c = 0; c < kColumnsPerTable; ++c)
-                cols << QStringLiteral("Column%1 TEXT").arg(c);
-            script += QStringLiteral("CREATE TABLE Table%1 (%2);").arg(t).arg(cols.join(", "));
-        }
-        script += QStringLiteral("COMMIT;");
-        sqlite3* handle = nullptr;
-        sqlite3_open(QFile::encodeName(db).constData(), &handle);
-        sqlite3_exec(handle, script.toUtf8().constData(), nullptr, nullptr, nullptr);
-        sqlite3_close(handle);
-        connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + db;
+        connection = bench::makeTablesDatabase(dir.filePath(QStringLiteral("bench.db")), kTables, kColumnsPerTable);
         path = dir.filePath(QStringLiteral("Large.orv"));
         qputenv("TESSERA_SECRET_KEY_FILE", QFile::encodeName(dir.filePath(QStringLiteral("secret.key"))));
     }
@@ -179,10 +167,5 @@ BENCHMARK(BM_OpenLargeQuery)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runQtBenchmarks(argc, argv);
 }

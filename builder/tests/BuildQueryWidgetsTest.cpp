@@ -3,6 +3,7 @@
 // header and splits.
 #include "builder/tests/RecordingUiServices.h"
 #include "builder/tests/WindowDriver.h"
+#include "builder/tests/WindowFixture.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
 #include "platform/forms/DataGrid.h"
@@ -47,15 +48,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         hands::clickTab(*w, 3);
     }
-    void TearDown() override
-    {
-        if (w && w->isLoaded()) {
-            kel().bSkipSavePrompt = true;
-            frmKel::unloadCurrent();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        resetKel();
-    }
+    void TearDown() override { windowfixture::unloadWindow(); }
 
     frmKelState& s() { return w->state(); }
     int fieldIndex(const QString& field) { return int(kel().colQueryFields->toStringList().indexOf(field)); }

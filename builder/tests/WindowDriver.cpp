@@ -1,6 +1,7 @@
 #include "builder/tests/WindowDriver.h"
 
 #include "builder/tests/JoinHands.h"
+#include "builder/tests/WindowFixture.h"
 
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
@@ -281,12 +282,7 @@ WindowDriver::WindowDriver(const QString& databasePath)
 
 WindowDriver::~WindowDriver()
 {
-    if (m_window && m_window->isLoaded()) {
-        kel().bSkipSavePrompt = true;
-        frmKel::unloadCurrent();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    resetKel();
+    windowfixture::unloadWindow();
 }
 
 bool WindowDriver::canPlay(const Scenario& scenario) const

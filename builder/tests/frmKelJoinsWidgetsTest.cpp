@@ -2,6 +2,7 @@
 // table combos, the lock button, the field lists, Add Join, the joins grid
 // and the compare list over it.
 #include "builder/frmKel.h"
+#include "builder/tests/WindowFixture.h"
 #include "builder/tests/JoinHands.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
@@ -53,26 +54,9 @@ class JoinsWidgets : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetKel();
-        KelGlobalDeclarations& k = kel();
-        ASSERT_TRUE(OpenDatabaseConnection(db.connectionString(), 0, 0, QString(), QString()).isEmpty());
-        k.sRunTimeControlCaption = QStringLiteral("Shop");
-        k.bAllowTableSelection = true;
-        k.bAllowJoinCreation = true;
-        k.bAllowFieldSelection = true;
-        k.colTables = std::make_unique<core::Collection>();
-        for (const char* t : {"[Orders]", "[Customers]"})
-            k.colTables->add(QString::fromLatin1(t), QString::fromLatin1(t));
+        ASSERT_NO_FATAL_FAILURE(windowfixture::prepare(db.connectionString(), QStringLiteral("Shop"), {"[Orders]", "[Customers]"}));
     }
-    void TearDown() override
-    {
-        if (frmKel::current() && frmKel::current()->isLoaded()) {
-            kel().bSkipSavePrompt = true;
-            frmKel::unloadCurrent();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        resetKel();
-    }
+    void TearDown() override { windowfixture::unloadWindow(); }
     frmKel* showOnJoins()
     {
         frmKel* w = frmKel::instance();

@@ -2,6 +2,7 @@
 // offscreen platform: the run button, the grid of the results, the header
 // click, the sort and split buttons, the panel's colours.
 #include "builder/frmKel.h"
+#include "builder/tests/WindowFixture.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
 #include "control/tests/MsgBoxRecorder.h"
@@ -43,29 +44,13 @@ class ResultsWidgets : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetKel();
+        ASSERT_NO_FATAL_FAILURE(windowfixture::prepare(db.connectionString(), QStringLiteral("Fruit"), {"[A]", "[B]"}));
         KelGlobalDeclarations& k = kel();
-        ASSERT_TRUE(OpenDatabaseConnection(db.connectionString(), 0, 0, QString(), QString()).isEmpty());
-        k.sRunTimeControlCaption = QStringLiteral("Fruit");
-        k.bAllowTableSelection = true;
-        k.bAllowJoinCreation = true;
-        k.bAllowFieldSelection = true;
         k.bShowQueryResults = true;
         k.bCreateQueryRecordset = true;
         k.bAllowExcelExport = true;
-        k.colTables = std::make_unique<core::Collection>();
-        for (const char* t : {"[A]", "[B]"})
-            k.colTables->add(QString::fromLatin1(t), QString::fromLatin1(t));
     }
-    void TearDown() override
-    {
-        if (frmKel::current() && frmKel::current()->isLoaded()) {
-            kel().bSkipSavePrompt = true;
-            frmKel::unloadCurrent();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        resetKel();
-    }
+    void TearDown() override { windowfixture::unloadWindow(); }
     // The window on the Build Query tab with a statement ready to run.
     frmKel* show(const QString& sql)
     {

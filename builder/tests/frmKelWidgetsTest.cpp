@@ -2,6 +2,7 @@
 // platform: the tab control, the table and field lists and their buttons,
 // the close box and the exit button, the restore.
 #include "builder/frmKel.h"
+#include "builder/tests/WindowFixture.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
 #include "control/clsBridge.h"
@@ -48,28 +49,12 @@ class Widgets : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetKel();
+        ASSERT_NO_FATAL_FAILURE(windowfixture::prepare(db.connectionString(), QStringLiteral("Shop"), {"[orders]", "[Customers]", "[Products]"}));
         KelGlobalDeclarations& k = kel();
-        ASSERT_TRUE(OpenDatabaseConnection(db.connectionString(), 0, 0, QString(), QString()).isEmpty());
-        k.sRunTimeControlCaption = QStringLiteral("Shop");
-        k.bAllowTableSelection = true;
-        k.bAllowJoinCreation = true;
-        k.bAllowFieldSelection = true;
         k.bShowQueryResults = true;
         k.bAllowSaveDeleteQuery = true;
-        k.colTables = std::make_unique<core::Collection>();
-        for (const char* t : {"[orders]", "[Customers]", "[Products]"})
-            k.colTables->add(QString::fromLatin1(t), QString::fromLatin1(t));
     }
-    void TearDown() override
-    {
-        if (frmKel::current() && frmKel::current()->isLoaded()) {
-            kel().bSkipSavePrompt = true;
-            frmKel::unloadCurrent();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        resetKel();
-    }
+    void TearDown() override { windowfixture::unloadWindow(); }
     frmKel* show()
     {
         frmKel* w = frmKel::instance();
