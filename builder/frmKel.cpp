@@ -115,7 +115,7 @@ void SetStatusText(const QString& text)
 {
     frmKel* w = frmKel::current();
     if (!w || !w->isLoaded())
-        throw core::RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
+        throw core::objectVariableNotSet();
     w->presenter().SetStatusText(text);
 }
 

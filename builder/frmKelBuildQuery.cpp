@@ -14,15 +14,6 @@
 
 namespace {
 
-template <typename Step>
-void step(Step&& statement)
-{
-    try {
-        statement();
-    } catch (...) {
-    }
-}
-
 const QString kBetween = QStringLiteral("between");
 const QString kIsNull = QStringLiteral("is null");
 const QString kIsNotNull = QStringLiteral("is not null");

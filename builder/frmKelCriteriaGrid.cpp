@@ -11,15 +11,6 @@
 
 namespace {
 
-template <typename Step>
-void step(Step&& statement)
-{
-    try {
-        statement();
-    } catch (...) {
-    }
-}
-
 QString withoutLeadingBlanks(const QString& text)
 {
     qsizetype i = 0;

@@ -11,19 +11,6 @@
 
 #include <optional>
 
-namespace {
-
-template <typename Step>
-void step(Step&& statement)
-{
-    try {
-        statement();
-    } catch (...) {
-    }
-}
-
-} // namespace
-
 void frmKelPresenter::wireEditButtonHandlers()
 {
     frmKelState& s = m_state;

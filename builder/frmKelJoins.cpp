@@ -21,19 +21,10 @@ constexpr int kCompareColumn = 4;
 constexpr quint32 kUnlockedTagLabelColour = 0xE0E0E0;
 constexpr quint32 kUnlockedLabelColour = 0xFFFFFF;
 
-template <typename Step>
-void step(Step&& statement)
-{
-    try {
-        statement();
-    } catch (...) {
-    }
-}
-
 ado::RecordsetPtr need(const ado::RecordsetPtr& rs)
 {
     if (!rs)
-        throw core::RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
+        throw core::objectVariableNotSet();
     return rs;
 }
 

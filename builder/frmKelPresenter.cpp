@@ -18,15 +18,6 @@ const QString kLineBreak = QStringLiteral("\r\n");
 const QString kSqlServer = QStringLiteral("SQL Server");
 
 // Runs one statement of a handler that skips its failing statements.
-template <typename Step>
-void step(Step&& statement)
-{
-    try {
-        statement();
-    } catch (...) {
-    }
-}
-
 // The operator tokens in the order their readers scan a criterion.
 const char* const kOperatorTokens[] = {"=",       ">",        "<",       ">=",          "<=",     "<>",
                                        "LIKE",    "NOT LIKE", "IS NULL", "IS NOT NULL", "BETWEEN"};
@@ -49,14 +40,14 @@ private:
 qint64 rowCount(const ado::RecordsetPtr& rs)
 {
     if (!rs)
-        throw core::RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
+        throw core::objectVariableNotSet();
     return rs->recordCount();
 }
 
 void closeAndRelease(ado::RecordsetPtr& rs)
 {
     if (rs && rs->state() != ado::adStateClosed)
-        step([&] { rs->close(); });
+        frmKelPresenter::step([&] { rs->close(); });
     rs.reset();
 }
 
@@ -607,7 +598,7 @@ void frmKelPresenter::FillAvailableFieldList()
             s.lstPymFieldTo.setListIndex(i);
             try {
                 if (!k.colOutputFields)
-                    throw core::RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
+                    throw core::objectVariableNotSet();
                 k.colOutputFields->remove(s.lstPymFieldTo.list(i));
                 ++i;
             } catch (const core::RuntimeError& e) {

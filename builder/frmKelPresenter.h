@@ -42,6 +42,17 @@ public:
     explicit frmKelPresenter(frmKelView& view);
     ~frmKelPresenter() override;
 
+    // One statement of a handler that goes on past its failures: whatever it
+    // throws is dropped and the handler's next statement runs.
+    template <typename Step>
+    static void step(Step&& statement)
+    {
+        try {
+            statement();
+        } catch (...) {
+        }
+    }
+
     frmKelState& state() { return m_state; }
     const frmKelState& state() const { return m_state; }
 

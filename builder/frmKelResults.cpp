@@ -16,15 +16,6 @@ namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
 
-template <typename Step>
-void step(Step&& statement)
-{
-    try {
-        statement();
-    } catch (...) {
-    }
-}
-
 void writeOutcome(RichTextState& panel, const savedqueries::OutcomeText& outcome)
 {
     panel.setText(outcome.text);
@@ -140,7 +131,7 @@ void frmKelPresenter::SortQueryResults(bool descending)
     try {
         const ado::RecordsetPtr& rs = kel().rsQueryResults;
         if (!rs)
-            throw core::RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
+            throw core::objectVariableNotSet();
         savedqueries::sortByPosition(*rs, lSortColumn, descending);
     } catch (const core::RuntimeError& e) {
         step([&] { msgBox(e.description(), core::vbCritical | core::vbOKOnly, m_state.form.caption()); });

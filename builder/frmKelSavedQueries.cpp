@@ -19,15 +19,6 @@ const QString kOrvFilter = QStringLiteral("orv(*.orv)|*.orv");
 const QString kOrvSuffix = QStringLiteral("orv");
 constexpr qint64 kUnreadableFile = 3709;
 
-template <typename Step>
-void step(Step&& statement)
-{
-    try {
-        statement();
-    } catch (...) {
-    }
-}
-
 // A statement of the open: an unreadable file ends the whole open, any other
 // failure skips the statement.
 template <typename Step>

@@ -13,4 +13,9 @@ RuntimeError::RuntimeError(ErrorInfo info)
 {
 }
 
+RuntimeError objectVariableNotSet()
+{
+    return RuntimeError(err::ObjectVariableNotSet, QStringLiteral("Object variable or With block variable not set"));
+}
+
 } // namespace core

@@ -43,8 +43,12 @@ namespace err {
 constexpr qint64 InvalidProcedureCall = 5;
 constexpr qint64 SubscriptOutOfRange = 9;
 constexpr qint64 TypeMismatch = 13;
+constexpr qint64 ObjectVariableNotSet = 91;
 constexpr qint64 InvalidUseOfNull = 94;
 constexpr qint64 DuplicateKey = 457;
 } // namespace err
+
+// Error 91 as the runtime raises it for an object variable that holds nothing.
+RuntimeError objectVariableNotSet();
 
 } // namespace core
