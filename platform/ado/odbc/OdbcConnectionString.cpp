@@ -84,14 +84,15 @@ void checkDriverName(const QString& key, const QString& value)
 // The SQLite ODBC driver loads the library that its LoadExt key names, and it
 // reads a connection string by splitting it at every ";", braces or not. So
 // the key is refused wherever a plain split finds it, also inside a quoted
-// password.
+// password, and whatever braces and blanks stand before it: a reader that
+// drops one opening brace may meet another.
 void refuseLoaders(const QString& connectionString)
 {
     for (const QString& piece : connectionString.split(u';')) {
-        QString key = piece.section(u'=', 0, 0).trimmed();
-        if (key.startsWith(u'{'))
-            key.remove(0, 1);
-        if (key.compare(QLatin1String("LoadExt"), Qt::CaseInsensitive) == 0)
+        QStringView key = QStringView(piece).left(piece.indexOf(u'='));
+        while (!key.isEmpty() && (key.front() == u'{' || key.front().isSpace()))
+            key = key.sliced(1);
+        if (key.trimmed().compare(QLatin1String("LoadExt"), Qt::CaseInsensitive) == 0)
             refuse(QStringLiteral("The connection string keyword 'LoadExt' is not accepted: it makes the driver load a "
                                   "library."));
     }

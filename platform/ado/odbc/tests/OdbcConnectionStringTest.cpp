@@ -77,6 +77,7 @@ TEST(OdbcConnectionString, PathsAndOtherProvidersAreRefused)
         {"Driver={SQLite3};Database=x;loadext=/tmp/libx.so;Server=SQL Server", err::ProviderError, "LoadExt"},
         // A driver that splits at every ";" would read the key inside the braces.
         {"Driver={SQLite3};Database=x;PWD={a;LoadExt=/tmp/libx.so}", err::ProviderError, "LoadExt"},
+        {"Driver={SQLite3};Database=x;PWD={a;{{ { LoadExt =/tmp/libx.so}", err::ProviderError, "LoadExt"},
     };
     for (const auto& c : cases) {
         const core::RuntimeError e = errorOf([&] { odbc::odbcTarget(params(c.input)); });
