@@ -183,8 +183,9 @@ void RebuildWhereColumns(BuilderWindow& w)
             k.rsWhere->moveFirst();
             while (!k.rsWhere->eof()) {
                 fresh->addNew();
+                const ado::Row cells = k.rsWhere->currentRow();
                 for (const auto& [to, from] : carried) {
-                    const core::Variant v = k.rsWhere->field(from).value();
+                    const core::Variant& v = cells.at(from);
                     if (!isBlankCell(v))
                         fresh->field(to).setValue(v);
                 }
