@@ -107,7 +107,8 @@ qint64 RecordStore::append()
 {
     RowTable::Writer row = rows.appendRow();
     for (size_t c = 0; c < rules.size(); ++c)
-        row.set(int(c), rules[c].unset);
+        if (!rules[c].unset.isNull())   // the row comes Null already
+            row.set(int(c), rules[c].unset);
     deleted.push_back(0);
     ++liveCount;
     ++version;
