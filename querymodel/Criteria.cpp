@@ -351,41 +351,39 @@ void writeClause(BuilderWindow& w, CopyKind kind)
     w.setBusyPointer(false);
 }
 
+// The column names of an open grid, and into rows what read gives for
+// each of its rows from the first.
+template <typename Rows, typename Read>
+QStringList readGrid(const ado::RecordsetPtr& rs, Rows& rows, Read&& read)
+{
+    requireOpen(rs);
+    QStringList columns;
+    for (int c = 0; c < rs->fields().count(); ++c)
+        columns << rs->field(c).name();
+    if (rs->recordCount() <= 0)
+        return columns;
+    rows.reserve(rs->recordCount());
+    rs->moveFirst();
+    while (!rs->eof()) {
+        rows.append(read(*rs));
+        rs->moveNext();
+    }
+    return columns;
+}
+
 } // namespace
 
 CriteriaRows readCriteriaRows(const ado::RecordsetPtr& rs)
 {
-    requireOpen(rs);
     CriteriaRows grid;
-    const int columns = rs->fields().count();
-    for (int c = 0; c < columns; ++c)
-        grid.columns << rs->field(c).name();
-    if (rs->recordCount() <= 0)
-        return grid;
-    grid.rows.reserve(rs->recordCount());
-    rs->moveFirst();
-    while (!rs->eof()) {
-        grid.rows.append(rs->currentRow());
-        rs->moveNext();
-    }
+    grid.columns = readGrid(rs, grid.rows, [](const ado::Recordset& row) { return row.currentRow(); });
     return grid;
 }
 
 CriteriaLines readCriteriaLines(const ado::RecordsetPtr& rs)
 {
-    requireOpen(rs);
     CriteriaLines grid;
-    const int columns = rs->fields().count();
-    for (int c = 0; c < columns; ++c)
-        grid.columns << rs->field(c).name();
-    if (rs->recordCount() <= 0)
-        return grid;
-    grid.lines.reserve(rs->recordCount());
-    rs->moveFirst();
-    while (!rs->eof()) {
-        grid.lines.append(rs->currentValues());
-        rs->moveNext();
-    }
+    grid.columns = readGrid(rs, grid.lines, [](const ado::Recordset& row) { return row.currentValues(); });
     return grid;
 }
 
