@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -67,6 +68,19 @@ QString DetectDatabaseProvider(const QString& connectionString)
     return {};
 }
 
+namespace {
+
+// The connection's timeouts are 32-bit; a larger count (from a saved query
+// or the property page) is refused rather than cut to some other number.
+int timeoutSeconds(qint64 seconds)
+{
+    if (seconds < std::numeric_limits<qint32>::min() || seconds > std::numeric_limits<qint32>::max())
+        throw core::overflow();
+    return int(seconds);
+}
+
+} // namespace
+
 core::Collection OpenDatabaseConnection(const QString& connectionString, const qint64& connectTimeout,
                                         const qint64& commandTimeout, const QString& userName,
                                         const QString& password)
@@ -95,8 +109,8 @@ core::Collection OpenDatabaseConnection(const QString& connectionString, const q
                 throw core::RuntimeError(ProviderNotSupported, QStringLiteral("Database Provider not supported"),
                                          QStringLiteral("Provider Property"));
         },
-        [&] { g.activeConnection().setConnectionTimeout(int(connectTimeout)); },
-        [&] { g.activeConnection().setCommandTimeout(int(commandTimeout)); },
+        [&] { g.activeConnection().setConnectionTimeout(timeoutSeconds(connectTimeout)); },
+        [&] { g.activeConnection().setCommandTimeout(timeoutSeconds(commandTimeout)); },
         [&] { g.activeConnection().setConnectionString(g.sConnectionString); },
         [&] {
             if (!g.sPassword.isEmpty() || !g.sUserName.isEmpty())

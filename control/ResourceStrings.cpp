@@ -194,6 +194,6 @@ QString resourceText(int number)
     // outside that range overflows rather than wrapping round.
     const int id = int(kel().iLanguageBase) + number;
     if (id < std::numeric_limits<qint16>::min() || id > std::numeric_limits<qint16>::max())
-        throw core::RuntimeError(6, QStringLiteral("Overflow"), tessera::kComponentName);
+        throw core::overflow(tessera::kComponentName);
     return resourceTextById(id);
 }

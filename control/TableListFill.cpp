@@ -7,7 +7,6 @@
 namespace {
 // Positions in the table string are 16-bit counts.
 constexpr qsizetype MaxTableStringLength = 32767;
-constexpr qint64 Overflow = 6;
 } // namespace
 
 void FillTablesFromTableString(const QString& tableString)
@@ -18,7 +17,7 @@ void FillTablesFromTableString(const QString& tableString)
     if (copy.isEmpty())
         return;
     if (copy.size() > MaxTableStringLength)
-        throw core::RuntimeError(Overflow, QStringLiteral("Overflow"));
+        throw core::overflow();
 
     qsizetype position = 0;
     while (position <= copy.size()) {

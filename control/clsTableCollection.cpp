@@ -59,7 +59,7 @@ int toPosition(const QVariant& value)
 {
     const double d = value.toDouble();
     if (!(d > double(std::numeric_limits<qint32>::min()) - 0.5 && d < double(std::numeric_limits<qint32>::max()) + 0.5))
-        throw core::RuntimeError(6, QStringLiteral("Overflow"), tessera::kComponentName);
+        throw core::overflow(tessera::kComponentName);
     return int(core::Variant(value).toLongLong());
 }
 

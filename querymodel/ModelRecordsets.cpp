@@ -245,7 +245,7 @@ QList<core::ErrorInfo> ResetQueryModel(BuilderWindow& w)
         } catch (const core::RuntimeError& e) {
             failures.append(e.info());
         } catch (const std::exception& e) {
-            failures.append(core::ErrorInfo{core::err::InvalidProcedureCall, QString::fromUtf8(e.what())});
+            failures.append(core::ErrorInfo{core::err::InvalidProcedureCall, QString::fromUtf8(e.what()), QString()});
         }
     }
     try {

@@ -21,7 +21,7 @@ public:
     };
     struct Request {
         enum Kind { Dialog, FileDialog, InputBox };
-        Kind kind;
+        Kind kind = Dialog;
         EditingDialog dialog = EditingDialog::CriteriaBuilder;
         FileDialogRequest file;
         QString prompt;
@@ -42,14 +42,16 @@ public:
 
     bool showDialog(EditingDialog dialog, QWidget*) override
     {
-        Request r{Request::Dialog};
+        Request r;
+        r.kind = Request::Dialog;
         r.dialog = dialog;
         requests.append(r);
         return play().ok;
     }
     std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget*) override
     {
-        Request r{Request::FileDialog};
+        Request r;
+        r.kind = Request::FileDialog;
         r.file = request;
         requests.append(r);
         const Answer a = play();
@@ -58,7 +60,8 @@ public:
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText,
                                     QWidget*) override
     {
-        Request r{Request::InputBox};
+        Request r;
+        r.kind = Request::InputBox;
         r.prompt = prompt;
         r.title = title;
         r.defaultText = defaultText;

@@ -21,8 +21,11 @@ TEST(UiServices, TheRecordingDoublePlaysItsScriptAndKeepsWhatItWasAsked)
     EXPECT_TRUE(uiServices().showDialog(EditingDialog::CriteriaBuilder, nullptr));
     EXPECT_EQ(kel().sCriteriaText, "= 10");
     EXPECT_FALSE(uiServices().showDialog(EditingDialog::FieldOrder, nullptr));
-    FileDialogRequest save{FileDialogRequest::Save, QStringLiteral("Save Query"), QString(),
-                           QStringLiteral("orv(*.orv)|*.orv"), 2};
+    FileDialogRequest save;
+    save.kind = FileDialogRequest::Save;
+    save.dialogTitle = QStringLiteral("Save Query");
+    save.filter = QStringLiteral("orv(*.orv)|*.orv");
+    save.flags = 2;
     EXPECT_EQ(uiServices().showFileDialog(save, nullptr), QStringLiteral("/tmp/q.orv"));
     EXPECT_FALSE(uiServices().inputBox(QStringLiteral("Name"), QStringLiteral("Create View"), QString(), nullptr));
     ASSERT_EQ(ui.requests.size(), 4);

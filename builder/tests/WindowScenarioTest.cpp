@@ -58,8 +58,9 @@ TEST_P(WindowScenarios, StatementAndRowsThroughTheWidgets)
     } catch (const std::exception& e) {
         FAIL() << "the statement did not run: " << e.what();
     }
-    if (s.expectedCount >= 0)
+    if (s.expectedCount >= 0) {
         EXPECT_EQ(rows.size(), s.expectedCount);
+    }
     if (s.hasRows) {
         QList<QStringList> actual = rows;
         if (s.expectedCount >= 0 && s.expectedRows.size() < actual.size())

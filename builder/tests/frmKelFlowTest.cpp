@@ -337,8 +337,9 @@ TEST_F(Flow, ASavedQueryStartOpensThroughItsHookAndEnablesTheJoinsForTwoTables)
         ASSERT_TRUE(p.Load());
         EXPECT_TRUE(p.sQueryPath.isEmpty());
         EXPECT_EQ(p.state().cmdRunQuery.enabled(), c.opens);
-        if (c.opens)
+        if (c.opens) {
             EXPECT_EQ(p.state().TabKel.tabEnabled(1), c.joinsTab);
+        }
         EXPECT_EQ(p.state().fraQueryOptions.enabled(), c.opens);
     }
 }

@@ -633,8 +633,9 @@ TEST_F(SavedQuery, AConnectionThatCannotBeMadeAgainLeavesNoneToTheEarlierDatabas
         auto q = reopen(path);
         EXPECT_TRUE(boxes.boxes.isEmpty());
         EXPECT_EQ(kel().activeConnection().state() == ado::adStateOpen, c.reconnects);
-        if (!c.reconnects)
+        if (!c.reconnects) {
             EXPECT_TRUE(kel().activeConnection().connectionString().isEmpty());
+        }
         EXPECT_EQ(q->state().lstPymTableTo.items(), QStringList{"[Orders]"});
         q->Form_Unload();
     }

@@ -97,6 +97,25 @@ TEST_F(ConnectionRoutine, UnsupportedProviderFailsWithoutTouchingTheConnection)
     EXPECT_EQ(kel().sConnectionString, "Provider=MSDAORA;Data Source=x");
 }
 
+TEST_F(ConnectionRoutine, ATimeoutBeyond32BitsOverflowsAndConnectsNothing)
+{
+    SqliteFile db(kTwoTables);
+    for (const auto& [connect, command] : {std::pair<qint64, qint64>{99999999999, 30}, {15, 4294967297},
+                                           {15, -2147483649}}) {
+        resetKel();
+        const core::Collection errors = OpenDatabaseConnection(db.connectionString(), connect, command, {}, {});
+        ASSERT_EQ(errors.count(), 3) << connect << " " << command;
+        EXPECT_EQ(errors.item(1).toString(), "Overflow");
+        EXPECT_EQ(errors.item(2).toLongLong(), 6);
+        EXPECT_NE(kel().activeConnection().state(), ado::adStateOpen);
+    }
+    // The largest a Long holds is taken as it is.
+    resetKel();
+    EXPECT_EQ(OpenDatabaseConnection(db.connectionString(), 2147483647, 2147483647, {}, {}).count(), 0);
+    EXPECT_EQ(kel().activeConnection().connectionTimeout(), 2147483647);
+    EXPECT_EQ(kel().activeConnection().commandTimeout(), 2147483647);
+}
+
 TEST_F(ConnectionRoutine, MissingFileReturnsThePlatformErrorAndKeepsTheOldSchema)
 {
     SqliteFile db(kTwoTables);

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -18,11 +19,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 #include <QUrl>
 
 namespace {
@@ -52,6 +58,72 @@ int openSampleFiles()
 void clickBox(QCheckBox* box)
 {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+// The builder window is the component's own: the host sees its widgets only
+// by their names, as a person sees them by their captions.
+template <typename Widget>
+Widget* part(QWidget* window, const char* name)
+{
+    auto* w = window->findChild<Widget*>(QString::fromLatin1(name));
+    if (!w)
+        ADD_FAILURE() << "the builder window has no " << name;
+    return w;
+}
+
+void press(QWidget* window, const char* button)
+{
+    auto* b = part<QPushButton>(window, button);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isEnabled()) << button << " is disabled";
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void clickTab(QWidget* window, int index)
+{
+    auto* tabs = part<QTabWidget>(window, "TabKel");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(tabs->isTabEnabled(index)) << "tab " << index << " is disabled";
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+    ASSERT_EQ(tabs->currentIndex(), index);
+}
+
+QStringList entries(QWidget* window, const char* list)
+{
+    QStringList texts;
+    if (auto* l = part<QListWidget>(window, list))
+        for (int i = 0; i < l->count(); ++i)
+            texts.append(l->item(i)->text());
+    return texts;
+}
+
+void clickEntry(QWidget* window, const char* list, const QString& text)
+{
+    auto* l = part<QListWidget>(window, list);
+    ASSERT_NE(l, nullptr);
+    const QList<QListWidgetItem*> found = l->findItems(text, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << text.toStdString() << " is not in " << list << ": " << entries(window, list).join(u'|').toStdString();
+    QCoreApplication::processEvents();   // a page just shown lays itself out first
+    l->scrollToItem(found[0]);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(found[0]).center());
+}
+
+QString statementShown(QWidget* window)
+{
+    auto* sql = part<QTextEdit>(window, "txtSQL");
+    return sql ? sql->toPlainText() : QString();
+}
+
+// The rows the Query Results tab shows.
+int resultRows(QWidget* window)
+{
+    auto* place = part<QWidget>(window, "dgrQueryResults");
+    if (!place)
+        return -1;
+    for (QTableView* view : place->findChildren<QTableView*>())
+        if (view->isVisible() && view->model())
+            return view->model()->rowCount();
+    return -1;
 }
 
 } // namespace
@@ -231,6 +303,75 @@ TEST_F(DemoLaunch, AQueryNameOpensThatSavedQuery)
     ASSERT_NE(builder(), nullptr);
     EXPECT_EQ(tables(), quotedSampleTables());
     EXPECT_TRUE(controlBoxes.isEmpty());
+    EXPECT_TRUE(unexpectedModals.isEmpty()) << unexpectedModals.join(u',').toStdString();
+}
+
+// What a person does with the demo: a query built on the sample database,
+// run, saved, and opened again in a later session of the builder.
+TEST_F(DemoLaunch, AQueryIsBuiltRunSavedAndOpenedAgain)
+{
+    ctl().put(QStringLiteral("OrvShowQueryResults"), true);
+    ctl().put(QStringLiteral("OrvAllowSaveDeleteQuery"), true);
+    launchExisting();
+    QWidget* w = builder();
+    ASSERT_NE(w, nullptr);
+
+    clickEntry(w, "lstPymTableSelection", QStringLiteral("[Orders]"));
+    press(w, "cmdPymTableRight");
+    EXPECT_EQ(entries(w, "lstPymTableTo"), QStringList{QStringLiteral("[Orders]")});
+    clickTab(w, 2);
+    press(w, "cmdPymFieldRightAll");
+    EXPECT_EQ(entries(w, "lstPymFieldTo").size(), 12);
+    clickTab(w, 3);
+
+    auto* where = part<QRadioButton>(w, "optQuery(0)");
+    ASSERT_NE(where, nullptr);
+    QTest::mouseClick(where, Qt::LeftButton, {}, QPoint(8, where->height() / 2));
+    ASSERT_TRUE(where->isChecked());
+    clickEntry(w, "lstSelectedFields", QStringLiteral("[EmployeeID]"));   // one table: its fields stand alone
+    clickEntry(w, "lstOperands", QStringLiteral("="));
+    auto* value = part<QComboBox>(w, "cmbAvailableValues1");
+    ASSERT_NE(value, nullptr);
+    ASSERT_TRUE(value->isEditable());
+    value->lineEdit()->setFocus();
+    QTest::keyClicks(value->lineEdit(), QStringLiteral("5"));
+    press(w, "cmdCommit");
+    EXPECT_TRUE(controlBoxes.isEmpty()) << controlBoxes.value(0).prompt.toStdString();
+    const QString statement = statementShown(w);
+    EXPECT_EQ(statement, QStringLiteral("SELECT *\nFROM [Orders]\nWHERE ([Orders].[EmployeeID] = 5)\n"));
+
+    press(w, "cmdRunQuery");
+    EXPECT_EQ(part<QTabWidget>(w, "TabKel")->currentIndex(), 4);
+    EXPECT_EQ(resultRows(w), 44);   // the sample's orders taken by employee 5
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Event: QueryExecuted"));
+
+    const QString path = dir.filePath(QStringLiteral("employee5.orv"));
+    plan<QFileDialog>([&path](QFileDialog* d) {
+        d->selectFile(path);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    clickTab(w, 3);
+    press(w, "cmdSaveQuery");
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Event: QuerySaved"));
+    closeBuilder();
+    ASSERT_EQ(builder(), nullptr);
+    boxes.clear();
+
+    plan<frmOpenQuery>([&path](frmOpenQuery* d) {
+        d->optQueryOpen[0]->click();
+        d->txtQueryName->setText(path);
+        d->cmdQueryOK->click();
+    });
+    form->mnuOpen->trigger();
+    w = builder();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(statementShown(w), statement);
+    EXPECT_EQ(entries(w, "lstPymTableTo"), QStringList{QStringLiteral("[Orders]")});
+    clickTab(w, 3);
+    press(w, "cmdRunQuery");
+    EXPECT_EQ(resultRows(w), 44);
     EXPECT_TRUE(unexpectedModals.isEmpty()) << unexpectedModals.join(u',').toStdString();
 }
 

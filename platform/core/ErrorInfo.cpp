@@ -18,4 +18,9 @@ RuntimeError objectVariableNotSet()
     return RuntimeError(err::ObjectVariableNotSet, QStringLiteral("Object variable or With block variable not set"));
 }
 
+RuntimeError overflow(QString source)
+{
+    return RuntimeError(err::Overflow, QStringLiteral("Overflow"), std::move(source));
+}
+
 } // namespace core

@@ -41,6 +41,7 @@ private:
 // Runtime error numbers of the language itself.
 namespace err {
 constexpr qint64 InvalidProcedureCall = 5;
+constexpr qint64 Overflow = 6;
 constexpr qint64 SubscriptOutOfRange = 9;
 constexpr qint64 TypeMismatch = 13;
 constexpr qint64 ObjectVariableNotSet = 91;
@@ -50,5 +51,8 @@ constexpr qint64 DuplicateKey = 457;
 
 // Error 91 as the runtime raises it for an object variable that holds nothing.
 RuntimeError objectVariableNotSet();
+
+// Error 6: a number that the type it goes into cannot hold.
+RuntimeError overflow(QString source = {});
 
 } // namespace core

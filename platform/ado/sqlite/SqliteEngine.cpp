@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace ado {
 
@@ -329,7 +330,10 @@ std::unique_ptr<SqliteEngine> SqliteEngine::openFile(const QString& path, int co
         sqlite3_close_v2(db);
         fail(err::ProviderError, QStringLiteral("The file '%1' cannot be opened: %2.").arg(path, message));
     }
-    std::unique_ptr<SqliteEngine> engine(new SqliteEngine(db, connectTimeout > 0 ? connectTimeout * 1000 : 0));
+    // The busy wait is counted in milliseconds of an int: a timeout of more
+    // than 24 days waits as long as one can.
+    const int busyMs = int(std::clamp<qint64>(qint64(connectTimeout) * 1000, 0, std::numeric_limits<int>::max()));
+    std::unique_ptr<SqliteEngine> engine(new SqliteEngine(db, busyMs));
     // Reading the schema proves the rest of the file is a database too.
     char* message = nullptr;
     const int probe = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message);
