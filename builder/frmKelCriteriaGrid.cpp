@@ -99,12 +99,11 @@ void frmKelPresenter::cmdSQLView_Click()
         const ado::RecordsetPtr rs = k.rsWhere;
         if (!rs || rs->fields().count() == 0 || querymodel::rowCount(rs) <= 0)
             return;
-        const int columns = rs->fields().count();
         rs->moveFirst();
         while (!rs->eof()) {
             bool empty = true;
-            for (int c = 0; c < columns && empty; ++c)
-                empty = querymodel::isBlankCell(rs->field(c).value());
+            for (const auto& [column, cell] : rs->currentValues())
+                empty = empty && querymodel::isBlankCell(cell);
             if (empty)
                 step([&] { rs->deleteCurrent(); });
             rs->moveNext();

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace querymodel {
 
 namespace {
@@ -44,48 +46,75 @@ bool isBlank(QStringView text)
     return true;
 }
 
-// Rows compare cell by cell, letter case counting, Null as the empty text;
-// blankIsEmpty also makes a cell of white space count as empty.
-// The rows it is given must outlive it.
-class RowSet {
+// The cells of a line that say something, each with its grid column and its
+// text, worked out once and used for comparing, hashing and writing alike.
+// A cell left out counts as the empty text.
+using LineCells = QList<std::pair<int, QString>>;
+
+// The cells of a line in the columns taken (all when taken is null) whose
+// text is not empty; blankIsEmpty also leaves out cells of white space alone,
+// so that the line holds exactly its conditions.
+LineCells lineCells(const CriteriaLine& line, const QList<bool>* taken, bool blankIsEmpty)
+{
+    LineCells cells;
+    for (const auto& [column, cell] : line) {
+        if (taken && !taken->at(column))
+            continue;
+        QString text = cell.toString();
+        if (text.isEmpty() || (blankIsEmpty && isBlank(text)))
+            continue;
+        cells.append({column, std::move(text)});
+    }
+    return cells;
+}
+
+// The cells of a whole row that hold a value, up to the given column count.
+CriteriaLine lineOf(const QList<core::Variant>& row, qsizetype columns)
+{
+    CriteriaLine line;
+    for (qsizetype c = 0; c < row.size() && c < columns; ++c)
+        if (row.at(c).hasValue())
+            line.append({int(c), row.at(c)});
+    return line;
+}
+
+// Puts a value into a line's cell, keeping the cells in column order.
+void setCell(CriteriaLine& line, int column, const core::Variant& value)
+{
+    const auto at = std::lower_bound(line.begin(), line.end(), column,
+                                     [](const std::pair<int, core::Variant>& cell, int c) { return cell.first < c; });
+    if (at != line.end() && at->first == column)
+        at->second = value;
+    else
+        line.insert(at, {column, value});
+}
+
+// Lines compare cell by cell, letter case counting, as lineCells gives them.
+// The lines it is given must outlive it.
+class LineSet {
 public:
-    explicit RowSet(bool blankIsEmpty) : m_blankIsEmpty(blankIsEmpty) {}
-    // Adds a row; false when an equal row is in the set already.
-    bool insert(const QList<core::Variant>& row)
+    // Adds a line; false when an equal line is in the set already.
+    bool insert(const LineCells& line)
     {
         size_t h = 0;
-        for (const core::Variant& cell : row)
-            h = h * 31 + qHash(text(cell));
-        const auto range = m_rows.equal_range(h);
+        for (const auto& [column, text] : line)
+            h = (h * 31 + size_t(column)) * 31 + qHash(text);
+        const auto range = m_lines.equal_range(h);
         for (auto it = range.first; it != range.second; ++it)
-            if (equal(**it, row))
+            if (**it == line)
                 return false;
-        m_rows.insert(h, &row);
+        m_lines.insert(h, &line);
         return true;
     }
-    qsizetype size() const { return m_rows.size(); }
+    qsizetype size() const { return m_lines.size(); }
 
 private:
-    QString text(const core::Variant& cell) const
-    {
-        if (!cell.hasValue())
-            return {};
-        QString t = cell.toString();
-        return m_blankIsEmpty && isBlank(t) ? QString() : t;
-    }
-    bool equal(const QList<core::Variant>& a, const QList<core::Variant>& b) const
-    {
-        if (a.size() != b.size())
-            return false;
-        for (qsizetype c = 0; c < a.size(); ++c)
-            if (text(a.at(c)) != text(b.at(c)))
-                return false;
-        return true;
-    }
-
-    bool m_blankIsEmpty;
-    QMultiHash<size_t, const QList<core::Variant>*> m_rows;
+    QMultiHash<size_t, const LineCells*> m_lines;
 };
+
+// The clause of lines of conditions on the given columns.
+QString writeLines(const QString& keyword, const QStringList& columns, const QList<LineCells>& lines,
+                   const QList<QPair<QString, QString>>& aliasNames);
 
 bool isIdentifierChar(QChar c)
 {
@@ -158,38 +187,29 @@ bool isGroupingColumn(const QString& column, const ModelNames& n)
 }
 
 // The conditions of one kind of a line, for comparing lines by that part.
-QStringList partOf(const QList<core::Variant>& row, const QList<bool>& grouping, bool groupPart)
+LineCells partOf(const CriteriaLine& line, const QList<bool>& grouping, bool groupPart)
 {
-    QStringList part;
-    for (int c = 0; c < row.size(); ++c)
-        if (grouping.at(c) == groupPart)
-            part << (holdsCondition(row.at(c)) ? row.at(c).toString() : QString());
+    LineCells part;
+    for (const auto& [column, cell] : line)
+        if (grouping.at(column) == groupPart && holdsCondition(cell))
+            part.append({column, cell.toString()});
     return part;
-}
-
-bool partIsEmpty(const QStringList& part)
-{
-    for (const QString& cell : part)
-        if (!cell.isEmpty())
-            return false;
-    return true;
 }
 
 // (R1 AND G1) OR (R2 AND G2) ... is (R1 OR R2 ...) AND (G1 OR G2 ...) only
 // when every line carries the same group part and each line, or none, has a
 // row part; or the same with the parts' roles swapped.
-CriteriaShape shapeOf(const CriteriaRows& grid, const QList<bool>& grouping, const ModelNames& n)
+CriteriaShape shapeOf(const CriteriaLines& grid, const QList<bool>& grouping, const ModelNames& n)
 {
     if (!grouping.contains(true) || !grouping.contains(false))
         return CriteriaShape::Split;
     QList<bool> rowConditionColumns(grid.columns.size(), false);
-    QList<bool> lineHasCondition(grid.rows.size(), false);
+    QList<bool> lineHasCondition(grid.lines.size(), false);
     bool rowConditions = false;
     bool groupConditions = false;
-    for (qsizetype r = 0; r < grid.rows.size(); ++r) {
-        const QList<core::Variant>& row = grid.rows.at(r);
-        for (int c = 0; c < row.size(); ++c) {
-            if (!holdsCondition(row.at(c)))
+    for (qsizetype r = 0; r < grid.lines.size(); ++r) {
+        for (const auto& [c, cell] : grid.lines.at(r)) {
+            if (!holdsCondition(cell))
                 continue;
             lineHasCondition[r] = true;
             (grouping.at(c) ? groupConditions : rowConditions) = true;
@@ -200,21 +220,21 @@ CriteriaShape shapeOf(const CriteriaRows& grid, const QList<bool>& grouping, con
     if (!rowConditions || !groupConditions)
         return CriteriaShape::Split;
 
-    QList<QStringList> rowParts;
-    QList<QStringList> groupParts;
-    for (qsizetype r = 0; r < grid.rows.size(); ++r) {
+    QList<LineCells> rowParts;
+    QList<LineCells> groupParts;
+    for (qsizetype r = 0; r < grid.lines.size(); ++r) {
         if (!lineHasCondition.at(r))
             continue;
-        rowParts.append(partOf(grid.rows.at(r), grouping, false));
-        groupParts.append(partOf(grid.rows.at(r), grouping, true));
+        rowParts.append(partOf(grid.lines.at(r), grouping, false));
+        groupParts.append(partOf(grid.lines.at(r), grouping, true));
     }
 
-    auto exact = [](const QList<QStringList>& same, const QList<QStringList>& other) {
+    auto exact = [](const QList<LineCells>& same, const QList<LineCells>& other) {
         int present = 0;
         for (qsizetype i = 0; i < same.size(); ++i) {
             if (same.at(i) != same.first())
                 return false;
-            present += partIsEmpty(other.at(i)) ? 0 : 1;
+            present += other.at(i).isEmpty() ? 0 : 1;
         }
         return present == 0 || present == other.size();
     };
@@ -283,13 +303,12 @@ void deleteAllRows(const ado::RecordsetPtr& rs)
     }
 }
 
-void addRows(const ado::RecordsetPtr& rs, const QList<QList<core::Variant>>& rows)
+void addLines(const ado::RecordsetPtr& rs, const QList<CriteriaLine>& lines)
 {
-    for (const QList<core::Variant>& row : rows) {
+    for (const CriteriaLine& line : lines) {
         rs->addNew();
-        for (int c = 0; c < row.size(); ++c)
-            if (!row.at(c).isNull() && !row.at(c).isEmpty())
-                rs->field(c).setValue(row.at(c));
+        for (const auto& [column, cell] : line)
+            rs->field(column).setValue(cell);
         rs->update();
     }
 }
@@ -316,9 +335,13 @@ void writeClause(BuilderWindow& w, CopyKind kind)
     try {
         requireOpen(k.rsCriteriaClone);
         k.rsCriteriaCursor = k.rsCriteriaClone->clone(ado::adLockUnspecified);
-        const CriteriaRows copy = readCriteriaRows(k.rsCriteriaCursor);
-        const QString clause = writeCriteriaClause(kind == CopyKind::Where ? kWhereKeyword : kHavingKeyword, copy,
-                                                   readModelNames().alias);
+        const CriteriaLines copy = readCriteriaLines(k.rsCriteriaCursor);
+        QList<LineCells> lines;
+        lines.reserve(copy.lines.size());
+        for (const CriteriaLine& line : copy.lines)
+            lines.append(lineCells(line, nullptr, true));
+        const QString clause = writeLines(kind == CopyKind::Where ? kWhereKeyword : kHavingKeyword, copy.columns,
+                                          lines, readModelNames().alias);
         closeQuietly(k.rsCriteriaCursor);
         clauseOf(kind) = clause;
     } catch (const core::RuntimeError&) {
@@ -328,27 +351,39 @@ void writeClause(BuilderWindow& w, CopyKind kind)
     w.setBusyPointer(false);
 }
 
+// The column names of an open grid, and into rows what read gives for
+// each of its rows from the first.
+template <typename Rows, typename Read>
+QStringList readGrid(const ado::RecordsetPtr& rs, Rows& rows, Read&& read)
+{
+    requireOpen(rs);
+    QStringList columns;
+    for (int c = 0; c < rs->fields().count(); ++c)
+        columns << rs->field(c).name();
+    if (rs->recordCount() <= 0)
+        return columns;
+    rows.reserve(rs->recordCount());
+    rs->moveFirst();
+    while (!rs->eof()) {
+        rows.append(read(*rs));
+        rs->moveNext();
+    }
+    return columns;
+}
+
 } // namespace
 
 CriteriaRows readCriteriaRows(const ado::RecordsetPtr& rs)
 {
-    requireOpen(rs);
     CriteriaRows grid;
-    const int columns = rs->fields().count();
-    for (int c = 0; c < columns; ++c)
-        grid.columns << rs->field(c).name();
-    if (rs->recordCount() <= 0)
-        return grid;
-    grid.rows.reserve(rs->recordCount());
-    rs->moveFirst();
-    while (!rs->eof()) {
-        QList<core::Variant> row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(rs->field(c).value());
-        grid.rows.append(std::move(row));
-        rs->moveNext();
-    }
+    grid.columns = readGrid(rs, grid.rows, [](const ado::Recordset& row) { return row.currentRow(); });
+    return grid;
+}
+
+CriteriaLines readCriteriaLines(const ado::RecordsetPtr& rs)
+{
+    CriteriaLines grid;
+    grid.columns = readGrid(rs, grid.lines, [](const ado::Recordset& row) { return row.currentValues(); });
     return grid;
 }
 
@@ -356,7 +391,11 @@ void restoreCriteriaRows(const ado::RecordsetPtr& rs, const CriteriaRows& rows)
 {
     try {
         deleteAllRows(rs);
-        addRows(rs, rows.rows);
+        QList<CriteriaLine> lines;
+        lines.reserve(rows.rows.size());
+        for (const QList<core::Variant>& row : rows.rows)
+            lines.append(lineOf(row, row.size()));
+        addLines(rs, lines);
         if (rs->recordCount() > 0)
             rs->moveLast();
     } catch (const core::RuntimeError&) {
@@ -376,27 +415,31 @@ bool expandOrCriterion(BuilderWindow& w, core::ErrorInfo* error)
     KelGlobalDeclarations& k = kel();
     BuilderWindowMembers& m = w.members();
     try {
-        const CriteriaRows grid = readCriteriaRows(k.rsWhere);
+        const CriteriaLines grid = readCriteriaLines(k.rsWhere);
         prepareClone(grid.columns);
 
-        QList<QList<core::Variant>> rows = grid.rows;
+        QList<CriteriaLine> rows = grid.lines;
         if (!m.sCommitColumn.isEmpty()) {
             const int commit = columnIndex(grid.columns, m.sCommitColumn);
-            QList<QList<core::Variant>> added = grid.rows;
+            QList<CriteriaLine> added = grid.lines;
             if (commit >= 0)
-                for (QList<core::Variant>& row : added)
-                    row[commit] = core::Variant(m.sCommitCellText);
-            addRows(k.rsWhere, added);
+                for (CriteriaLine& line : added)
+                    setCell(line, commit, core::Variant(m.sCommitCellText));
+            addLines(k.rsWhere, added);
             rows += added;
         }
 
         // Of every group of equal lines the first stays.
-        RowSet seen(false);
+        QList<LineCells> lines;
+        lines.reserve(rows.size());
+        for (const CriteriaLine& row : rows)
+            lines.append(lineCells(row, nullptr, false));
+        LineSet seen;
         QList<bool> repeat;
-        repeat.reserve(rows.size());
+        repeat.reserve(lines.size());
         bool anyRepeat = false;
-        for (const QList<core::Variant>& row : rows) {
-            const bool r = !seen.insert(row);
+        for (const LineCells& line : lines) {
+            const bool r = !seen.insert(line);
             repeat.append(r);
             anyRepeat = anyRepeat || r;
         }
@@ -440,7 +483,7 @@ CriteriaLayout readLayout(bool rowsOnlyWhenGrouped)
             layout.grid.columns << fields.item(c).name();
         return layout;
     }
-    layout.grid = readCriteriaRows(k.rsWhere);
+    layout.grid = readCriteriaLines(k.rsWhere);
     layout.shape = shapeOf(layout.grid, layout.grouping, layout.names);
     return layout;
 }
@@ -457,7 +500,7 @@ namespace {
 void writeCopy(BuilderWindow& w, CopyKind kind, const CriteriaLayout& layout)
 {
     BuilderWindowMembers& m = w.members();
-    const CriteriaRows& grid = layout.grid;
+    const CriteriaLines& grid = layout.grid;
     // A condition that cannot be split goes into HAVING whole, where every
     // column may stand; WHERE is then empty.
     const bool whole = layout.shape != CriteriaShape::Split;
@@ -465,52 +508,44 @@ void writeCopy(BuilderWindow& w, CopyKind kind, const CriteriaLayout& layout)
         ? core::ErrorInfo{core::err::InvalidProcedureCall, mixedOrLinesDescription(), QStringLiteral("RebuildSQL")}
         : core::ErrorInfo{};
 
-    QList<int> taken;
+    QList<bool> taken(grid.columns.size(), false);
     for (int c = 0; c < grid.columns.size(); ++c) {
         const bool grouping = layout.grouping.at(c);
-        const bool take = kind == CopyKind::Where ? !grouping && !whole : grouping || whole;
-        if (take)
-            taken.append(c);
+        taken[c] = kind == CopyKind::Where ? !grouping && !whole : grouping || whole;
     }
     m.sCommitColumn.clear();
-    if (taken.isEmpty() || (kind == CopyKind::Having && !layout.grouping.contains(true))) {
+    if (!taken.contains(true) || (kind == CopyKind::Having && !layout.grouping.contains(true))) {
         // Nothing belongs to this clause: it is empty, whatever it said before.
         clauseOf(kind).clear();
         return;
     }
 
-    CriteriaRows copy;
-    for (int c : taken)
-        copy.columns << grid.columns.at(c);
-    copy.rows.reserve(grid.rows.size());
-    for (const QList<core::Variant>& row : grid.rows) {
-        QList<core::Variant> cells;
-        cells.reserve(taken.size());
-        bool any = false;
-        for (int c : taken) {
-            cells.append(row.at(c));
-            any = any || holdsCondition(row.at(c));
-        }
-        if (any)
-            copy.rows.append(std::move(cells));
+    // Each line's conditions in the columns this clause takes, read from the
+    // grid's own cells; a line without any adds nothing.
+    QList<LineCells> lines;
+    lines.reserve(grid.lines.size());
+    for (const CriteriaLine& row : grid.lines) {
+        LineCells line = lineCells(row, &taken, true);
+        if (!line.isEmpty())
+            lines.append(std::move(line));
     }
     // Of every group of equal lines the last stays. The set points into
-    // copy.rows, so no line is removed before every line has been seen.
-    RowSet later(true);
-    QList<bool> keep(copy.rows.size(), true);
-    for (qsizetype r = copy.rows.size() - 1; r >= 0; --r)
-        keep[r] = later.insert(copy.rows.at(r));
-    if (later.size() < copy.rows.size()) {
-        QList<QList<core::Variant>> kept;
+    // lines, so no line is removed before every line has been seen.
+    LineSet later;
+    QList<bool> keep(lines.size(), true);
+    for (qsizetype r = lines.size() - 1; r >= 0; --r)
+        keep[r] = later.insert(lines.at(r));
+    if (later.size() < lines.size()) {
+        QList<LineCells> kept;
         kept.reserve(later.size());
-        for (qsizetype r = 0; r < copy.rows.size(); ++r)
+        for (qsizetype r = 0; r < lines.size(); ++r)
             if (keep.at(r))
-                kept.append(std::move(copy.rows[r]));
-        copy.rows = std::move(kept);
+                kept.append(std::move(lines[r]));
+        lines = std::move(kept);
     }
 
-    clauseOf(kind) = writeCriteriaClause(kind == CopyKind::Where ? kWhereKeyword : kHavingKeyword, copy,
-                                         layout.names.alias);
+    clauseOf(kind) = writeLines(kind == CopyKind::Where ? kWhereKeyword : kHavingKeyword, grid.columns, lines,
+                                layout.names.alias);
     w.setBusyPointer(false);
 }
 
@@ -699,49 +734,56 @@ QString prefixConditions(const QString& cell, const QString& fieldName)
     return out;
 }
 
-QString writeCriteriaClause(const QString& keyword, const CriteriaRows& copy,
-                            const QList<QPair<QString, QString>>& aliasNames)
+namespace {
+
+QString writeLines(const QString& keyword, const QStringList& columns, const QList<LineCells>& lines,
+                   const QList<QPair<QString, QString>>& aliasNames)
 {
     QHash<QString, QString> fieldNames;
     for (const auto& [alias, fieldName] : aliasNames)
         if (!fieldNames.contains(alias))
             fieldNames.insert(alias, fieldName);
-    QStringList columnNames;
-    for (const QString& column : copy.columns) {
-        const QString resolved = fieldNames.value(column);
-        columnNames << (resolved.isEmpty() ? column : resolved);
-    }
+    auto fieldNameOf = [&](int column) {
+        const QString resolved = fieldNames.value(columns.at(column));
+        return resolved.isEmpty() ? columns.at(column) : resolved;
+    };
 
     QString clause;
     qsizetype estimate = 0;
-    for (const QList<core::Variant>& row : copy.rows)
-        for (int c = 0; c < row.size() && c < columnNames.size(); ++c)
-            if (row.at(c).hasValue())
-                estimate += row.at(c).toString().size() + 2 * columnNames.at(c).size() + 8;
+    for (const LineCells& line : lines)
+        for (const auto& [column, text] : line)
+            estimate += text.size() + 2 * fieldNameOf(column).size() + 8;
     clause.reserve(estimate + keyword.size());
 
-    for (const QList<core::Variant>& row : copy.rows) {
+    for (const LineCells& line : lines) {
         bool lineStarted = false;
-        for (int c = 0; c < row.size() && c < columnNames.size(); ++c) {
-            if (!row.at(c).hasValue())
-                continue;
-            const QString text = row.at(c).toString();
+        for (const auto& [column, text] : line) {
             qsizetype lead = 0;
-            while (lead < text.size() && text.at(lead).isSpace())
-                ++lead;
-            if (lead == text.size())
-                continue;   // Null, empty or white space: no condition
+            while (text.at(lead).isSpace())
+                ++lead;   // lineCells keeps no cell of white space alone
             if (!lineStarted)
                 clause += clause.isEmpty() ? keyword : QStringLiteral(" OR ");
             else
                 clause += QLatin1String(" AND ");
             lineStarted = true;
             clause += u'(';
-            appendPrefixed(clause, lead ? text.mid(lead) : text, columnNames.at(c));
+            appendPrefixed(clause, lead ? text.mid(lead) : text, fieldNameOf(column));
             clause += u')';
         }
     }
     return clause;
+}
+
+} // namespace
+
+QString writeCriteriaClause(const QString& keyword, const CriteriaRows& copy,
+                            const QList<QPair<QString, QString>>& aliasNames)
+{
+    QList<LineCells> lines;
+    lines.reserve(copy.rows.size());
+    for (const QList<core::Variant>& row : copy.rows)
+        lines.append(lineCells(lineOf(row, copy.columns.size()), nullptr, true));   // cells beyond the columns say nothing
+    return writeLines(keyword, copy.columns, lines, aliasNames);
 }
 
 bool IsAggregate(const QString& expression)

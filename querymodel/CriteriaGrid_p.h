@@ -9,6 +9,18 @@ namespace querymodel {
 // Every row of an open criteria grid, from the first; throws RuntimeError
 // (3704 for a recordset that is absent or closed).
 CriteriaRows readCriteriaRows(const ado::RecordsetPtr& rs);
+
+// A line of the criteria grid as the rebuilds read it: only the cells that
+// hold a value (neither Null nor Empty), each with its column, in column
+// order. A grid has a column for every query field and few conditions, so
+// the cells left out are nearly all of them.
+using CriteriaLine = QList<std::pair<int, core::Variant>>;
+struct CriteriaLines {
+    QStringList columns;
+    QList<CriteriaLine> lines;
+};
+// As readCriteriaRows, line by line.
+CriteriaLines readCriteriaLines(const ado::RecordsetPtr& rs);
 // Puts the grid back to the rows it had; failures are swallowed.
 void restoreCriteriaRows(const ado::RecordsetPtr& rs, const CriteriaRows& rows);
 // A column by name as the recordset's Fields find it (letter case ignored); -1 when absent.
@@ -39,7 +51,7 @@ struct ModelNames {
 
 // The grid, how its columns divide between the clauses, and its shape.
 struct CriteriaLayout {
-    CriteriaRows grid;
+    CriteriaLines grid;
     ModelNames names;
     QList<bool> grouping;   // per grid column
     CriteriaShape shape = CriteriaShape::Split;

@@ -167,25 +167,27 @@ void RebuildWhereColumns(BuilderWindow& w)
             return;
         const qint64 rows = k.rsWhere->recordCount();   // fails on a grid never opened
         if (rows > 0) {
-            // For every new column, the first old column of exactly its name.
+            // For every new column, the first old column of exactly its name;
+            // the new names are all different, so an old column feeds one new
+            // column at most.
             const ado::Fields& oldFields = k.rsWhere->fields();
             QHash<QString, int> oldIndex;
             for (int i = oldFields.count() - 1; i >= 0; --i)
                 oldIndex[oldFields.item(i).name()] = i;
             const ado::Fields& newFields = fresh->fields();
-            QList<QPair<int, int>> carried;   // new column, old column
+            QList<int> carriedTo(oldFields.count(), -1);   // by old column, the new one
             for (int i = 0; i < newFields.count(); ++i) {
                 const auto it = oldIndex.constFind(newFields.item(i).name());
                 if (it != oldIndex.constEnd())
-                    carried.append({i, it.value()});
+                    carriedTo[it.value()] = i;
             }
 
             k.rsWhere->moveFirst();
             while (!k.rsWhere->eof()) {
                 fresh->addNew();
-                for (const auto& [to, from] : carried) {
-                    const core::Variant v = k.rsWhere->field(from).value();
-                    if (!isBlankCell(v))
+                for (const auto& [from, v] : k.rsWhere->currentValues()) {
+                    const int to = carriedTo.at(from);
+                    if (to >= 0 && !isBlankCell(v))
                         fresh->field(to).setValue(v);
                 }
                 fresh->update();

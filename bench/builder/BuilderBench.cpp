@@ -6,8 +6,11 @@
 #include "QtBenchmarkMain.h"
 #include "TablesDatabase.h"
 #include "builder/frmKel.h"
+#include "builder/tests/RecordingUiServices.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
+#include "platform/forms/DataGrid.h"
+#include "querymodel/QueryModel.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -114,6 +117,41 @@ void LeaveSelectTablesWith40TablesOf20Columns(benchmark::State& state)
     closeWindow();
 }
 BENCHMARK(LeaveSelectTablesWith40TablesOf20Columns)->Unit(benchmark::kMillisecond);
+
+// The group button from the criteria grid on a large query: the grid shows
+// 50 lines over 2,000 query fields, and the dialog is answered at once.
+void EditGroupFromTheGridWith2000FieldsAnd50CriteriaRows(benchmark::State& state)
+{
+    Shop shop(40, 50);
+    shop.prepare();
+    KelGlobalDeclarations& k = kel();
+    k.bAllowTableSelection = false;
+    k.bAllowGroupByOption = true;
+    frmKel* w = frmKel::instance();
+    w->Show(false);
+    for (int i = 0; i < 50; ++i) {
+        k.rsWhere->addNew();
+        k.rsWhere->setValue(QStringLiteral("[Table0].[Column0]"), QStringLiteral("= '%1'").arg(i));
+        k.rsWhere->setValue(QStringLiteral("[Table1].[Column1]"), QStringLiteral("> '%1'").arg(i));
+        k.rsWhere->update();
+    }
+    querymodel::RebuildSQL(w->presenter());
+    RecordingUiServices ui;
+    UiServices* before = setUiServices(&ui);
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->cmdEditWhere->click();
+        ui.requests.clear();
+        ui.answerCancel();
+        state.ResumeTiming();
+        w->cmdEditGroup->click();
+    }
+    if (ui.requests.size() != 1 || k.rsWhere->recordCount() != 50 || k.colQueryFields->count() != 2000)
+        state.SkipWithError("the dialog was not asked for or the query is not there");
+    setUiServices(before);
+    closeWindow();
+}
+BENCHMARK(EditGroupFromTheGridWith2000FieldsAnd50CriteriaRows)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -107,7 +107,8 @@ qint64 RecordStore::append()
 {
     RowTable::Writer row = rows.appendRow();
     for (size_t c = 0; c < rules.size(); ++c)
-        row.set(int(c), rules[c].unset);
+        if (!rules[c].unset.isNull())   // the row comes Null already
+            row.set(int(c), rules[c].unset);
     deleted.push_back(0);
     ++liveCount;
     ++version;
@@ -363,6 +364,32 @@ core::Variant Field::value() const
     return d.store->rows.value(row, m_index);
 }
 
+// The store's row under the cursor, failing as Field::value does.
+qint64 Recordset::currentStoreRow() const
+{
+    const Impl& d = *this->d;
+    if (!d.store)
+        detail::failClosed(recordsetSource());
+    if (d.pos < 0 || d.pos >= d.size())
+        detail::failNoCurrentRow();
+    const qint64 row = d.rowAt(d.pos);
+    if (d.store->deleted[size_t(row)])
+        detail::failRowDeleted();
+    return row;
+}
+
+Row Recordset::currentRow() const
+{
+    const qint64 row = currentStoreRow();
+    return d->store->rows.row(row);
+}
+
+QList<std::pair<int, core::Variant>> Recordset::currentValues() const
+{
+    const qint64 row = currentStoreRow();
+    return d->store->rows.values(row);
+}
+
 void Field::setValue(const core::Variant& v)
 {
     Recordset::Impl& d = *m_rs->d;
@@ -400,12 +427,13 @@ void Fields::append(const QString& name, DataType type, qint64 definedSize, int 
     }
     if (name.isEmpty() || definedSize < 0)
         detail::failArguments(recordsetSource());
-    if (indexOf(name) >= 0)
+    // Folded once: a criteria grid appends a column per query field.
+    const QString folded = name.toCaseFolded();
+    if (indexOfFolded(folded) >= 0)
         detail::fail(err::ObjectAlreadyInCollection,
                      QStringLiteral("Object is already in collection. Cannot append."), recordsetSource());
     d.columns.append(ColumnInfo{name, type, definedSize, attributes});
-    if (d.columnIndexValid)
-        d.columnIndex.insert(name.toCaseFolded(), int(d.columns.size()) - 1);
+    d.columnIndex.insert(folded, int(d.columns.size()) - 1);
 }
 
 Field Fields::item(int index) const
@@ -425,6 +453,11 @@ Field Fields::item(const QString& name) const
 
 int Fields::indexOf(const QString& name) const
 {
+    return indexOfFolded(name.toCaseFolded());
+}
+
+int Fields::indexOfFolded(const QString& folded) const
+{
     const Recordset::Impl& d = *m_rs->d;
     if (!d.columnIndexValid) {
         d.columnIndex.clear();
@@ -432,7 +465,7 @@ int Fields::indexOf(const QString& name) const
             d.columnIndex.insert(d.columns[i].name.toCaseFolded(), i);
         d.columnIndexValid = true;
     }
-    return d.columnIndex.value(name.toCaseFolded(), -1);
+    return d.columnIndex.value(folded, -1);
 }
 
 // ---------------------------------------------------------------------------

@@ -60,6 +60,7 @@ public:
 private:
     friend class Recordset;
     explicit Fields(Recordset* rs) : m_rs(rs) {}
+    int indexOfFolded(const QString& folded) const;
     Recordset* m_rs;
 };
 
@@ -78,6 +79,13 @@ public:
     Field field(const QString& name) const { return m_fields.item(name); }
     core::Variant value(const QString& name) const { return field(name).value(); }
     void setValue(const QString& name, const core::Variant& v) { field(name).setValue(v); }
+    // Every cell of the current row, one a column, as Field::value gives
+    // each: a wide row read in one call. Errors as Field::value.
+    Row currentRow() const;
+    // The cells of the current row that hold a value (neither Null nor
+    // Empty), each with its column, in column order: a wide row of few values
+    // read without a Variant for every cell. Errors as Field::value.
+    QList<std::pair<int, core::Variant>> currentValues() const;
 
     // source Empty and no connection: a recordset made in memory from its appended columns.
     // source a text and no connection: a persisted file at that path.
@@ -152,6 +160,7 @@ private:
     friend struct RecordStore;
     void openRowSet(RowSet&& rows, bool readOnly);   // a statement's or a schema's rows
     void applySort(const std::vector<SortKey>& keys, const QString& spec);
+    qint64 currentStoreRow() const;
     struct Impl;
     std::unique_ptr<Impl> d;
     Fields m_fields;

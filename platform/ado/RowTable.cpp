@@ -312,9 +312,32 @@ void RowTable::setValue(qint64 row, int column, const core::Variant& v)
 Row RowTable::row(qint64 row) const
 {
     Row out;
+    if (m_columns == 0)
+        return out;
     out.reserve(m_columns);
-    for (int c = 0; c < m_columns; ++c)
-        out.append(value(row, c));
+    // Most cells of a wide row (a criteria grid's) are Null: those are made
+    // in place, without the lookups of value().
+    const unsigned char* tags = tagAt(row, 0);
+    for (int c = 0; c < m_columns; ++c) {
+        if (CellKind(tags[c]) == CellKind::Null)
+            out.emplaceBack(core::Variant::null());
+        else
+            out.emplaceBack(value(row, c));
+    }
+    return out;
+}
+
+QList<std::pair<int, core::Variant>> RowTable::values(qint64 row) const
+{
+    QList<std::pair<int, core::Variant>> out;
+    if (m_columns == 0)
+        return out;
+    const unsigned char* tags = tagAt(row, 0);
+    for (int c = 0; c < m_columns; ++c) {
+        const CellKind k = CellKind(tags[c]);
+        if (k != CellKind::Null && k != CellKind::Empty)
+            out.append({c, value(row, c)});
+    }
     return out;
 }
 

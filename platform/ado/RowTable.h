@@ -51,6 +51,9 @@ public:
     core::Variant value(qint64 row, int column) const;
     void setValue(qint64 row, int column, const core::Variant& v);
     Row row(qint64 row) const;
+    // The cells of a row that hold a value (neither Null nor Empty), each
+    // with its column, in column order.
+    QList<std::pair<int, core::Variant>> values(qint64 row) const;
     RowView operator[](size_t row) const;
 
     // A cell's contents by kind, without a Variant.

@@ -358,6 +358,32 @@ TEST_F(CriteriaGrid, ExpansionWithoutACommitRemovesRepeatsOnly)
     EXPECT_TEXT(columnNames(kel().rsCriteriaClone), QStringList{"[T].[A]"});
 }
 
+TEST_F(CriteriaGrid, ExpansionPutsTheCommitIntoACopyOfEveryLine)
+{
+    grid({"[T].[A]", "[T].[B]", "[T].[C]"});
+    addRow(kel().rsWhere, {{"[T].[A]", V("= 1")}, {"[T].[C]", V("= 3")}});
+    addRow(kel().rsWhere, {{"[T].[B]", V("= 2")}});
+    addRow(kel().rsWhere, {{"[T].[B]", V("= 9")}});
+    w.m.sCommitColumn = "[T].[B]";
+    w.m.sCommitCellText = "= 9";
+    ExpandOrCriterion(w);
+    // The copies of the second and third lines repeat the third and go.
+    EXPECT_TEXT(col("[T].[A]"), (QStringList{"= 1", "<null>", "<null>", "= 1"}));
+    EXPECT_TEXT(col("[T].[B]"), (QStringList{"<null>", "= 2", "= 9", "= 9"}));
+    EXPECT_TEXT(col("[T].[C]"), (QStringList{"= 3", "<null>", "<null>", "= 3"}));
+}
+
+TEST_F(CriteriaGrid, BlankCellsCountInTheGridButNotInTheCopies)
+{
+    grid({"[T].[A]", "[T].[B]"});
+    addRow(kel().rsWhere, {{"[T].[A]", V("= 1")}, {"[T].[B]", V("  ")}});
+    addRow(kel().rsWhere, {{"[T].[A]", V("= 1")}});
+    ExpandOrCriterion(w);
+    EXPECT_TEXT(col("[T].[B]"), (QStringList{"  ", "<null>"}));
+    BuildWhereCriteriaCopy(w);
+    EXPECT_TEXT(kel().sWhereClause, "WHERE ([T].[A] = 1)");
+}
+
 TEST_F(CriteriaGrid, CopiesSplitTheColumnsBetweenWhereAndHaving)
 {
     grid({"[T].[A]", "[T].[G]", "[T].[Amount]", "SUMOFAmount", "Calc", "SUM([T].[B])", "Plain"});

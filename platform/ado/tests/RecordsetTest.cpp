@@ -234,6 +234,53 @@ TEST(RecordsetNavigation, EmptyRecordsetAndTheEnds)
     EXPECT_EQ(errorOf([&] { rs->setAbsolutePosition(4); }).number(), err::ArgumentsWrongType);
 }
 
+// A row read whole gives what reading its cells one by one gives, and the
+// cells that hold a value give exactly those that are neither Null nor Empty.
+TEST(RecordsetCells, WholeRowReadsAsItsCells)
+{
+    RecordsetPtr rs = makeOpen({{"A", adVarChar, 10, adFldIsNullable},
+                                {"B", adVarChar, 10, adFldUnspecified},
+                                {"C", adInteger, 0, adFldIsNullable},
+                                {"D", adBoolean, 0, adFldUnspecified}});
+    const QList<Row> rows = {
+        {Variant::null(), QString(), Variant::null(), false},   // nothing written
+        {"x", "", qint64(7), true},
+        {"", "  ", Variant::null(), false},
+        {Variant::null(), "y", qint64(0), true},
+    };
+    for (const Row& row : rows) {
+        rs->addNew();
+        for (int c = 0; c < row.size(); ++c)
+            if (!row.at(c).isNull())
+                rs->field(c).setValue(row.at(c));
+        rs->update();
+    }
+    rs->setSort("C DESC");   // the cursor's order, not the store's
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        QList<std::pair<int, Variant>> held;
+        for (int c = 0; c < rs->fields().count(); ++c)
+            if (rs->field(c).value().hasValue())
+                held.append({c, rs->field(c).value()});
+        const Row whole = rs->currentRow();
+        ASSERT_EQ(whole.size(), rs->fields().count());
+        for (int c = 0; c < whole.size(); ++c) {
+            EXPECT_EQ(whole.at(c).kind(), rs->field(c).value().kind()) << c;
+            EXPECT_EQ(whole.at(c), rs->field(c).value()) << c;
+        }
+        EXPECT_EQ(rs->currentValues(), held);
+    }
+
+    EXPECT_EQ(errorOf([&] { rs->currentRow(); }).number(), err::BofOrEof);
+    EXPECT_EQ(errorOf([&] { rs->currentValues(); }).number(), err::BofOrEof);
+    rs->moveFirst();
+    rs->deleteCurrent();
+    EXPECT_EQ(errorOf([&] { rs->currentRow(); }).number(), err::RowDeleted);
+    EXPECT_EQ(errorOf([&] { rs->currentValues(); }).number(), err::RowDeleted);
+    rs->close();
+    EXPECT_EQ(errorOf([&] { rs->currentRow(); }).number(), err::ObjectClosed);
+    EXPECT_EQ(errorOf([&] { rs->currentValues(); }).number(), err::ObjectClosed);
+}
+
 TEST(RecordsetDeletion, DeletingDuringAWalk)
 {
     RecordsetPtr rs = names({"a", "b", "c", "d"});
