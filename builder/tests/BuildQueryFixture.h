@@ -55,6 +55,15 @@ protected:
                     tables);
     }
 
+    // Adds a row with the given cells; the others stay unwritten.
+    static void addRow(const ado::RecordsetPtr& rs, const QList<QPair<QString, core::Variant>>& cells)
+    {
+        rs->addNew();
+        for (const auto& [name, value] : cells)
+            rs->setValue(name, value);
+        rs->update();
+    }
+
     frmKelState& s() { return window->state(); }
     querymodel::BuilderWindowMembers& m() { return window->members(); }
 
