@@ -73,7 +73,6 @@ std::unique_ptr<querymodel::FieldTypeProbe> makeFieldTypeProbe()
 
 frmKelPresenter::frmKelPresenter(frmKelView& view)
     : m_view(view)
-    , colRemoveTables(std::make_unique<core::Collection>())
 {
     wireHandlers();
 }

@@ -231,7 +231,8 @@ public:
     QString sQueryPath;
     QString sOpenQueryError;
     bool bTablesChanged = false;
-    std::unique_ptr<core::Collection> colRemoveTables;   // keyed by the table text
+    // Keyed by the table text.
+    std::unique_ptr<core::Collection> colRemoveTables = std::make_unique<core::Collection>();
     std::unique_ptr<core::Collection> colCreatedViews;
     QString sQuotedViewName;
     qint32 lSortColumn = 0;
