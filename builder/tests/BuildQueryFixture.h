@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builder/frmKelPresenter.h"
+#include "builder/tests/NoWindow.h"
 #include "builder/tests/RecordingUiServices.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
@@ -15,13 +16,6 @@
 // fetched the fields and made the first statement, as on the Build Query tab.
 class BuildQueryTab : public ::testing::Test {
 protected:
-    class View : public frmKelView {
-    public:
-        void requestClose() override {}
-        void setFocusOn(const QString& controlName) override { focused << controlName; }
-        QStringList focused;
-    };
-
     void SetUp() override { resetKel(); }
     void TearDown() override
     {
@@ -106,7 +100,7 @@ protected:
         return cells;
     }
 
-    View view;
+    NoWindow view;
     MsgBoxRecorder boxes;
     RecordingUiServices ui;
     std::unique_ptr<frmKelPresenter> window;
