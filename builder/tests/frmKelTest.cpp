@@ -1,6 +1,7 @@
 #include "builder/frmKel.h"
 #include "builder/frmKelPresenter.h"
 #include "builder/tests/NoWindow.h"
+#include "builder/tests/WindowFixture.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
 #include "control/clsBridge.h"
@@ -34,13 +35,8 @@ protected:
     }
     void TearDown() override
     {
-        if (frmKel::current() && frmKel::current()->isLoaded()) {
-            kel().bSkipSavePrompt = true;
-            frmKel::unloadCurrent();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QObject::disconnect(&sharedBridge(), &clsBridge::OrvClosed, nullptr, nullptr);
-        resetKel();
+        windowfixture::unloadWindow();
     }
 
     MsgBoxRecorder boxes;
