@@ -137,6 +137,16 @@ void applyAllCaptioned(QWidget* w, const CaptionedState& s, bool colours)
     applyAllCommon(w, s);
 }
 
+// The state stops telling a widget that is gone.
+template <typename State>
+void forgetWith(QObject* widget, State& state)
+{
+    QObject::connect(widget, &QObject::destroyed, [&state, life = state.life()] {
+        if (!life.expired())
+            state.setObserver({});
+    });
+}
+
 template <typename Widget, typename State, typename Apply>
 void observe(Widget* widget, State& state, Apply apply)
 {
@@ -145,10 +155,7 @@ void observe(Widget* widget, State& state, Apply apply)
         if (w)
             apply(w.data(), state, change);
     });
-    QObject::connect(widget, &QObject::destroyed, [&state, life = state.life()] {
-        if (!life.expired())
-            state.setObserver({});
-    });
+    forgetWith(widget, state);
 }
 
 // Runs a user's change on the state, unless the state is gone already.
@@ -280,10 +287,7 @@ void bindOptions(const QList<QRadioButton*>& widgets, OptionArrayState& state)
     applySelection();
     state.setObserver([applySelection](const StateChange&) { applySelection(); });
     if (!widgets.isEmpty())
-        QObject::connect(widgets.first(), &QObject::destroyed, [&state, life = state.life()] {
-            if (!life.expired())
-                state.setObserver({});
-        });
+        forgetWith(widgets.first(), state);
 }
 
 void bindList(QListWidget* widget, ListBoxState& state)
