@@ -186,16 +186,6 @@ bool isGroupingColumn(const QString& column, const ModelNames& n)
     return false;
 }
 
-// The conditions of one kind of a line, for comparing lines by that part.
-LineCells partOf(const CriteriaLine& line, const QList<bool>& grouping, bool groupPart)
-{
-    LineCells part;
-    for (const auto& [column, cell] : line)
-        if (grouping.at(column) == groupPart && holdsCondition(cell))
-            part.append({column, cell.toString()});
-    return part;
-}
-
 // (R1 AND G1) OR (R2 AND G2) ... is (R1 OR R2 ...) AND (G1 OR G2 ...) only
 // when every line carries the same group part and each line, or none, has a
 // row part; or the same with the parts' roles swapped.
@@ -220,13 +210,17 @@ CriteriaShape shapeOf(const CriteriaLines& grid, const QList<bool>& grouping, co
     if (!rowConditions || !groupConditions)
         return CriteriaShape::Split;
 
+    // Each line's conditions of either kind, for comparing lines by that part.
+    QList<bool> rowColumns(grouping.size());
+    for (qsizetype c = 0; c < grouping.size(); ++c)
+        rowColumns[c] = !grouping.at(c);
     QList<LineCells> rowParts;
     QList<LineCells> groupParts;
     for (qsizetype r = 0; r < grid.lines.size(); ++r) {
         if (!lineHasCondition.at(r))
             continue;
-        rowParts.append(partOf(grid.lines.at(r), grouping, false));
-        groupParts.append(partOf(grid.lines.at(r), grouping, true));
+        rowParts.append(lineCells(grid.lines.at(r), &rowColumns, true));
+        groupParts.append(lineCells(grid.lines.at(r), &grouping, true));
     }
 
     auto exact = [](const QList<LineCells>& same, const QList<LineCells>& other) {
