@@ -543,16 +543,14 @@ void writeCopy(BuilderWindow& w, CopyKind kind, const CriteriaLayout& layout)
     w.setBusyPointer(false);
 }
 
-} // namespace
-
-bool writeCriteriaCopies(BuilderWindow& w, const CriteriaLayout& layout, core::ErrorInfo* error)
+// Writes clauses anew, the clone of an earlier expansion closed first; false,
+// with the error in *error when given, when a clause was not rewritten.
+template <typename Write>
+bool rewriteClauses(core::ErrorInfo* error, Write&& write)
 {
-    KelGlobalDeclarations& k = kel();
     try {
-        if (k.rsCriteriaClone)
-            closeQuietly(k.rsCriteriaClone);
-        writeCopy(w, CopyKind::Where, layout);
-        writeCopy(w, CopyKind::Having, layout);
+        closeQuietly(kel().rsCriteriaClone);
+        write();
         return true;
     } catch (const core::RuntimeError& e) {
         if (error)
@@ -561,19 +559,19 @@ bool writeCriteriaCopies(BuilderWindow& w, const CriteriaLayout& layout, core::E
     }
 }
 
+} // namespace
+
+bool writeCriteriaCopies(BuilderWindow& w, const CriteriaLayout& layout, core::ErrorInfo* error)
+{
+    return rewriteClauses(error, [&] {
+        writeCopy(w, CopyKind::Where, layout);
+        writeCopy(w, CopyKind::Having, layout);
+    });
+}
+
 bool buildCriteriaCopy(BuilderWindow& w, CopyKind kind, core::ErrorInfo* error)
 {
-    KelGlobalDeclarations& k = kel();
-    try {
-        if (k.rsCriteriaClone)
-            closeQuietly(k.rsCriteriaClone);
-        writeCopy(w, kind, readLayout(kind == CopyKind::Having));
-        return true;
-    } catch (const core::RuntimeError& e) {
-        if (error)
-            *error = e.info();
-        return false;
-    }
+    return rewriteClauses(error, [&] { writeCopy(w, kind, readLayout(kind == CopyKind::Having)); });
 }
 
 void BuildWhereCriteriaCopy(BuilderWindow& w)
