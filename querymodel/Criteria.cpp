@@ -286,17 +286,6 @@ OperatorMatch matchOperator(const QString& text, qsizetype at)
     return {};
 }
 
-void deleteAllRows(const ado::RecordsetPtr& rs)
-{
-    if (rs->recordCount() <= 0)
-        return;
-    rs->moveFirst();
-    while (!rs->eof()) {
-        rs->deleteCurrent(ado::adAffectCurrent);
-        rs->moveNext();
-    }
-}
-
 void addLines(const ado::RecordsetPtr& rs, const QList<CriteriaLine>& lines)
 {
     for (const CriteriaLine& line : lines) {
