@@ -70,12 +70,17 @@ ScenarioDriver::~ScenarioDriver()
 
 void ScenarioDriver::play(const Scenario& scenario)
 {
-    for (const ScenarioStep& s : scenario.steps) {
-        if (m_refusal.isError() && s.key != "refused")
+    // A refusal that no refused: step reads next is the scenario's failure.
+    const auto unexpectedRefusal = [this] {
+        if (m_refusal.isError())
             throw std::runtime_error(QString("line %1: the criterion was refused: %2")
                                          .arg(m_refusalLine)
                                          .arg(m_refusal.description)
                                          .toStdString());
+    };
+    for (const ScenarioStep& s : scenario.steps) {
+        if (s.key != "refused")
+            unexpectedRefusal();
         if (s.key == "refused")
             refused(s);
         else if (s.key == "tables")
@@ -95,9 +100,7 @@ void ScenarioDriver::play(const Scenario& scenario)
         else if (s.key == "order")
             order(s);
     }
-    if (m_refusal.isError())
-        throw std::runtime_error(
-            QString("line %1: the criterion was refused: %2").arg(m_refusalLine).arg(m_refusal.description).toStdString());
+    unexpectedRefusal();
 }
 
 void ScenarioDriver::refused(const ScenarioStep& s)
