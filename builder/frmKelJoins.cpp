@@ -30,13 +30,8 @@ bool hasRows(const ado::RecordsetPtr& rs)
 
 void deleteEveryRow(const ado::RecordsetPtr& rs)
 {
-    if (!hasRows(rs))
-        return;
-    rs->moveFirst();
-    while (!rs->eof()) {
-        rs->deleteCurrent();
-        rs->moveNext();
-    }
+    if (hasRows(rs))
+        querymodel::deleteAllRows(rs);
 }
 
 // Deletes the rows after the first keep rows (rows are appended at the end).
