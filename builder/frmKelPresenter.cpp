@@ -137,10 +137,8 @@ bool frmKelPresenter::Load()
     try {
         Form_Load();
         return true;
-    } catch (const core::RuntimeError& e) {
-        LoadFailed(e.description());
     } catch (const std::exception& e) {
-        LoadFailed(QString::fromLocal8Bit(e.what()));
+        LoadFailed(describe(e));
     } catch (...) {
         LoadFailed(QString());
     }

@@ -120,10 +120,8 @@ bool frmKelPresenter::SaveQueryFiles()
         savedqueries::writeSavedQuery(request, *k.rsSavedQuery);
     } catch (const savedqueries::SaveError& e) {
         failure = e.reason();
-    } catch (const core::RuntimeError& e) {
-        failure = e.description();
     } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
+        failure = describe(e);
     }
     sQueryPath.clear();
     if (failure.isEmpty())
