@@ -280,13 +280,9 @@ void writeCell(Writer& w, const RowTable& rows, qint64 r, int c)
         w.f64(rows.doubleAt(r, c));
         return;
     case CellKind::Date: {
-        constexpr qint64 dayMs = 86400000;
-        const qint64 key = rows.dateAt(r, c);
-        qint64 day = key / dayMs, ms = key % dayMs;
-        if (ms < 0) {
-            ms += dayMs;
-            --day;
-        }
+        qint64 day = 0;
+        qint64 ms = 0;
+        RowTable::splitDateKey(rows.dateAt(r, c), &day, &ms);
         w.byte(TagDateTime);
         w.varint(zigzag(day));
         w.varint(quint64(ms));
