@@ -55,16 +55,6 @@ const std::array<quint32, 256>& crcTable()
     return table;
 }
 
-quint32 crc32(const char* data, qsizetype n)
-{
-    const auto& t = crcTable();
-    quint32 c = 0xFFFFFFFFu;
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    for (qsizetype i = 0; i < n; ++i)
-        c = t[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
 quint64 zigzag(qint64 v)
 {
     return (quint64(v) << 1) ^ quint64(v >> 63);
@@ -491,6 +481,16 @@ QString mebibytes(qint64 bytes)
 }
 
 } // namespace
+
+quint32 crc32(const char* data, qsizetype n)
+{
+    const auto& t = crcTable();
+    quint32 c = 0xFFFFFFFFu;
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    for (qsizetype i = 0; i < n; ++i)
+        c = t[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
 
 qint64 memoryBudget()
 {
