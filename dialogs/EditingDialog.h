@@ -15,6 +15,10 @@ class RichTextBox;
 
 namespace dialogs {
 
+// Moves a dialog so that it stands centred on its opener's window (on the
+// screen without one).
+void centreOnOpener(QDialog* dialog);
+
 // What the editing dialogs share as Qt windows: modal over their opener,
 // fixed, centred on it, without minimise or maximise buttons; neither OK nor
 // Cancel is default or cancel, so Enter and Escape press nothing, and the
