@@ -186,16 +186,6 @@ bool isGroupingColumn(const QString& column, const ModelNames& n)
     return false;
 }
 
-// The conditions of one kind of a line, for comparing lines by that part.
-LineCells partOf(const CriteriaLine& line, const QList<bool>& grouping, bool groupPart)
-{
-    LineCells part;
-    for (const auto& [column, cell] : line)
-        if (grouping.at(column) == groupPart && holdsCondition(cell))
-            part.append({column, cell.toString()});
-    return part;
-}
-
 // (R1 AND G1) OR (R2 AND G2) ... is (R1 OR R2 ...) AND (G1 OR G2 ...) only
 // when every line carries the same group part and each line, or none, has a
 // row part; or the same with the parts' roles swapped.
@@ -220,13 +210,17 @@ CriteriaShape shapeOf(const CriteriaLines& grid, const QList<bool>& grouping, co
     if (!rowConditions || !groupConditions)
         return CriteriaShape::Split;
 
+    // Each line's conditions of either kind, for comparing lines by that part.
+    QList<bool> rowColumns(grouping.size());
+    for (qsizetype c = 0; c < grouping.size(); ++c)
+        rowColumns[c] = !grouping.at(c);
     QList<LineCells> rowParts;
     QList<LineCells> groupParts;
     for (qsizetype r = 0; r < grid.lines.size(); ++r) {
         if (!lineHasCondition.at(r))
             continue;
-        rowParts.append(partOf(grid.lines.at(r), grouping, false));
-        groupParts.append(partOf(grid.lines.at(r), grouping, true));
+        rowParts.append(lineCells(grid.lines.at(r), &rowColumns, true));
+        groupParts.append(lineCells(grid.lines.at(r), &grouping, true));
     }
 
     auto exact = [](const QList<LineCells>& same, const QList<LineCells>& other) {
@@ -290,17 +284,6 @@ OperatorMatch matchOperator(const QString& text, qsizetype at)
             return {int(i - at), op.size() == 1 && op.first() == QLatin1String("BETWEEN")};
     }
     return {};
-}
-
-void deleteAllRows(const ado::RecordsetPtr& rs)
-{
-    if (rs->recordCount() <= 0)
-        return;
-    rs->moveFirst();
-    while (!rs->eof()) {
-        rs->deleteCurrent(ado::adAffectCurrent);
-        rs->moveNext();
-    }
 }
 
 void addLines(const ado::RecordsetPtr& rs, const QList<CriteriaLine>& lines)
@@ -549,16 +532,14 @@ void writeCopy(BuilderWindow& w, CopyKind kind, const CriteriaLayout& layout)
     w.setBusyPointer(false);
 }
 
-} // namespace
-
-bool writeCriteriaCopies(BuilderWindow& w, const CriteriaLayout& layout, core::ErrorInfo* error)
+// Writes clauses anew, the clone of an earlier expansion closed first; false,
+// with the error in *error when given, when a clause was not rewritten.
+template <typename Write>
+bool rewriteClauses(core::ErrorInfo* error, Write&& write)
 {
-    KelGlobalDeclarations& k = kel();
     try {
-        if (k.rsCriteriaClone)
-            closeQuietly(k.rsCriteriaClone);
-        writeCopy(w, CopyKind::Where, layout);
-        writeCopy(w, CopyKind::Having, layout);
+        closeQuietly(kel().rsCriteriaClone);
+        write();
         return true;
     } catch (const core::RuntimeError& e) {
         if (error)
@@ -567,19 +548,19 @@ bool writeCriteriaCopies(BuilderWindow& w, const CriteriaLayout& layout, core::E
     }
 }
 
+} // namespace
+
+bool writeCriteriaCopies(BuilderWindow& w, const CriteriaLayout& layout, core::ErrorInfo* error)
+{
+    return rewriteClauses(error, [&] {
+        writeCopy(w, CopyKind::Where, layout);
+        writeCopy(w, CopyKind::Having, layout);
+    });
+}
+
 bool buildCriteriaCopy(BuilderWindow& w, CopyKind kind, core::ErrorInfo* error)
 {
-    KelGlobalDeclarations& k = kel();
-    try {
-        if (k.rsCriteriaClone)
-            closeQuietly(k.rsCriteriaClone);
-        writeCopy(w, kind, readLayout(kind == CopyKind::Having));
-        return true;
-    } catch (const core::RuntimeError& e) {
-        if (error)
-            *error = e.info();
-        return false;
-    }
+    return rewriteClauses(error, [&] { writeCopy(w, kind, readLayout(kind == CopyKind::Having)); });
 }
 
 void BuildWhereCriteriaCopy(BuilderWindow& w)

@@ -166,6 +166,17 @@ QStringList criteriaColumnNames()
     return names;
 }
 
+void deleteAllRows(const ado::RecordsetPtr& rs)
+{
+    if (rs->recordCount() <= 0)
+        return;
+    rs->moveFirst();
+    while (!rs->eof()) {
+        rs->deleteCurrent(ado::adAffectCurrent);
+        rs->moveNext();
+    }
+}
+
 qint64 rowCount(const ado::RecordsetPtr& rs)
 {
     if (!rs)
@@ -235,13 +246,8 @@ QList<core::ErrorInfo> ResetQueryModel(BuilderWindow& w)
     QList<core::ErrorInfo> failures;
     for (const ado::RecordsetPtr& rs : {k.rsAlias, k.rsWhere, k.rsGroupBy, k.rsOrderBy, k.rsCalcFields}) {
         try {
-            if (!rs || rs->state() != ado::adStateOpen || rs->recordCount() <= 0)
-                continue;
-            rs->moveFirst();
-            while (!rs->eof()) {
-                rs->deleteCurrent(ado::adAffectCurrent);
-                rs->moveNext();
-            }
+            if (rs && rs->state() == ado::adStateOpen)
+                deleteAllRows(rs);
         } catch (const core::RuntimeError& e) {
             failures.append(e.info());
         } catch (const std::exception& e) {

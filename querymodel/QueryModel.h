@@ -103,6 +103,8 @@ inline bool isBlankCell(const core::Variant& v)
     return !v.hasValue() || v.toString().isEmpty();
 }
 
+// Deletes every row of an open recordset; throws RuntimeError.
+void deleteAllRows(const ado::RecordsetPtr& rs);
 // The row count of a recordset, -1 when it cannot be read (absent, closed).
 qint64 rowCount(const ado::RecordsetPtr& rs);
 // The text of a named column on the current row, "" when it cannot be read.

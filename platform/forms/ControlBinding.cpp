@@ -137,6 +137,16 @@ void applyAllCaptioned(QWidget* w, const CaptionedState& s, bool colours)
     applyAllCommon(w, s);
 }
 
+// The state stops telling a widget that is gone.
+template <typename State>
+void forgetWith(QObject* widget, State& state)
+{
+    QObject::connect(widget, &QObject::destroyed, [&state, life = state.life()] {
+        if (!life.expired())
+            state.setObserver({});
+    });
+}
+
 template <typename Widget, typename State, typename Apply>
 void observe(Widget* widget, State& state, Apply apply)
 {
@@ -145,15 +155,12 @@ void observe(Widget* widget, State& state, Apply apply)
         if (w)
             apply(w.data(), state, change);
     });
-    QObject::connect(widget, &QObject::destroyed, [&state, life = state.life()] {
-        if (!life.expired())
-            state.setObserver({});
-    });
+    forgetWith(widget, state);
 }
 
 // Runs a user's change on the state, unless the state is gone already.
-template <typename State, typename Step>
-void toState(const std::weak_ptr<void>& life, State&, Step&& change)
+template <typename Step>
+void toState(const std::weak_ptr<void>& life, Step&& change)
 {
     if (!life.expired())
         guarded(change);
@@ -227,7 +234,7 @@ void bindButton(QAbstractButton* widget, CommandButtonState& state, std::functio
             applyCaptioned(w, s, c, false);
     });
     QObject::connect(widget, &QAbstractButton::clicked, widget,
-                     [&state, life = state.life()] { toState(life, state, [&] { state.userClick(); }); });
+                     [&state, life = state.life()] { toState(life, [&] { state.userClick(); }); });
 }
 
 void bindCheckBox(QCheckBox* widget, CheckBoxState& state)
@@ -245,7 +252,7 @@ void bindCheckBox(QCheckBox* widget, CheckBoxState& state)
     });
     QObject::connect(widget, &QCheckBox::toggled, widget, [&state, binding, life = state.life()](bool checked) {
         if (!binding->applying)
-            toState(life, state, [&] { state.userSetValue(checked ? 1 : 0); });
+            toState(life, [&] { state.userSetValue(checked ? 1 : 0); });
     });
 }
 
@@ -280,10 +287,7 @@ void bindOptions(const QList<QRadioButton*>& widgets, OptionArrayState& state)
     applySelection();
     state.setObserver([applySelection](const StateChange&) { applySelection(); });
     if (!widgets.isEmpty())
-        QObject::connect(widgets.first(), &QObject::destroyed, [&state, life = state.life()] {
-            if (!life.expired())
-                state.setObserver({});
-        });
+        forgetWith(widgets.first(), state);
 }
 
 void bindList(QListWidget* widget, ListBoxState& state)
@@ -334,7 +338,7 @@ void bindList(QListWidget* widget, ListBoxState& state)
         binding->rowChangedByPress = row;
         binding->lastClickedRow = row;
         binding->userRow = row;
-        toState(life, state, [&] { state.userClick(row); });
+        toState(life, [&] { state.userClick(row); });
         binding->userRow = -1;
     });
     QObject::connect(widget, &QListWidget::itemClicked, widget, [widget, &state, binding, life](QListWidgetItem* item) {
@@ -344,7 +348,7 @@ void bindList(QListWidget* widget, ListBoxState& state)
             return;
         }
         binding->lastClickedRow = row;
-        toState(life, state, [&] { state.userClick(row); });
+        toState(life, [&] { state.userClick(row); });
     });
     QObject::connect(widget, &QListWidget::itemDoubleClicked, widget,
                      [widget, &state, binding, life](QListWidgetItem* item) {
@@ -352,7 +356,7 @@ void bindList(QListWidget* widget, ListBoxState& state)
         const bool afterClick = binding->lastClickedRow == row;
         binding->lastClickedRow = -1;
         binding->rowChangedByPress = -1;
-        toState(life, state, [&] { state.userDoubleClick(row, afterClick); });
+        toState(life, [&] { state.userDoubleClick(row, afterClick); });
     });
 }
 
@@ -395,11 +399,11 @@ void bindCombo(QComboBox* widget, ComboBoxState& state)
     if (QLineEdit* edit = widget->lineEdit())
         QObject::connect(edit, &QLineEdit::textEdited, widget, [&state, binding, life](const QString& text) {
             if (!binding->applying)
-                toState(life, state, [&] { state.userSetText(text); });
+                toState(life, [&] { state.userSetText(text); });
         });
     QObject::connect(widget, &QComboBox::activated, widget, [&state, binding, life](int index) {
         if (!binding->applying)
-            toState(life, state, [&] { state.userPick(index); });
+            toState(life, [&] { state.userPick(index); });
     });
 }
 
@@ -418,7 +422,7 @@ void bindTextBox(QLineEdit* widget, TextBoxState& state)
     });
     QObject::connect(widget, &QLineEdit::textEdited, widget, [&state, binding, life = state.life()](const QString& text) {
         if (!binding->applying)
-            toState(life, state, [&] { state.userSetText(text); });
+            toState(life, [&] { state.userSetText(text); });
     });
 }
 
@@ -469,7 +473,7 @@ void bindTabs(QTabWidget* widget, TabControlState& state)
     });
     QObject::connect(widget, &QTabWidget::currentChanged, widget, [&state, binding, life = state.life()](int index) {
         if (!binding->applying && index >= 0)
-            toState(life, state, [&] { state.userSelect(index); });
+            toState(life, [&] { state.userSelect(index); });
     });
 }
 

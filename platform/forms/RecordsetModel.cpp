@@ -2,6 +2,8 @@
 
 #include "platform/core/Locale.h"
 
+#include <QScopedValueRollback>
+
 #include <climits>
 
 namespace forms {
@@ -90,9 +92,9 @@ void RecordsetModel::onRecordsetChanged()
         beginInsertRows({}, m_records, m_records);
         m_records = records;
         endInsertRows();
-    } else if (m_records > 0 && !m_columns.isEmpty()) {
+    } else {
         // A value or the order changed; the view repaints only what it shows.
-        emit dataChanged(index(0, 0), index(m_records - 1, int(m_columns.size()) - 1));
+        repaintRecords();
     }
     emit recordsetChanged();
 }
@@ -102,6 +104,11 @@ void RecordsetModel::setReadOnly(bool readOnly)
     if (readOnly == m_readOnly)
         return;
     setLineFlag(m_readOnly, readOnly);
+    repaintRecords();
+}
+
+void RecordsetModel::repaintRecords()
+{
     if (m_records > 0 && !m_columns.isEmpty())
         emit dataChanged(index(0, 0), index(m_records - 1, int(m_columns.size()) - 1));
 }
@@ -249,19 +256,24 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
     return writeCell(row, column, valueFromEdit(column, value));
 }
 
-bool RecordsetModel::writeCell(int row, int column, const core::Variant& value)
+bool RecordsetModel::writeToRecordset(const std::function<void()>& write)
 {
-    m_writing = true;
+    const QScopedValueRollback<bool> writing(m_writing, true);
     try {
-        m_rs->setValueAt(row, column, value);
+        write();
     } catch (const core::RuntimeError& e) {
-        m_writing = false;
         m_lastError = e.info();
         return false;
     }
-    m_writing = false;
     m_lastError = {};
     ++m_writes;
+    return true;
+}
+
+bool RecordsetModel::writeCell(int row, int column, const core::Variant& value)
+{
+    if (!writeToRecordset([&] { m_rs->setValueAt(row, column, value); }))
+        return false;
     emit dataChanged(index(row, column), index(row, column));
     emit recordsetChanged();
     return true;
@@ -270,30 +282,22 @@ bool RecordsetModel::writeCell(int row, int column, const core::Variant& value)
 bool RecordsetModel::appendRecord(int column, const core::Variant& value)
 {
     const int row = m_records;
-    m_writing = true;
-    try {
+    const bool appended = writeToRecordset([&] {
         m_rs->addNew();
-    } catch (const core::RuntimeError& e) {
-        m_writing = false;
-        m_lastError = e.info();
-        return false;
-    }
-    try {
-        m_rs->setValueAt(row, column, value);
-        m_rs->update();
-    } catch (const core::RuntimeError& e) {
-        // A value the column refuses leaves no half-made record behind.
         try {
-            m_rs->deleteCurrent();
+            m_rs->setValueAt(row, column, value);
+            m_rs->update();
         } catch (const core::RuntimeError&) {
+            // A value the column refuses leaves no half-made record behind.
+            try {
+                m_rs->deleteCurrent();
+            } catch (const core::RuntimeError&) {
+            }
+            throw;
         }
-        m_writing = false;
-        m_lastError = e.info();
+    });
+    if (!appended)
         return false;
-    }
-    m_writing = false;
-    m_lastError = {};
-    ++m_writes;
     // The line being edited becomes the record, so the view's current cell
     // and editor stay on it, and a new line follows it.
     beginInsertRows({}, row + 1, row + 1);

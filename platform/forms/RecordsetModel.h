@@ -6,6 +6,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <functional>
+
 namespace forms {
 
 // The rows of a bound recordset as a table model: one row per record in the
@@ -79,6 +81,9 @@ private:
     QStringList columnNames() const;
     bool cellsEditable() const;
     core::Variant valueFromEdit(int column, const QVariant& value) const;
+    void repaintRecords();             // every record's cells; the new-row line has none
+    // Runs a write of ours, keeping the count and the error it ends with.
+    bool writeToRecordset(const std::function<void()>& write);
     bool writeCell(int row, int column, const core::Variant& value);
     bool appendRecord(int column, const core::Variant& value);
 

@@ -21,14 +21,6 @@ const xmlChar* X(const char* s)
     return reinterpret_cast<const xmlChar*>(s);
 }
 
-std::string attr(xmlNode* node, const char* name)
-{
-    xmlChar* v = xmlGetProp(node, X(name));
-    std::string out = v ? reinterpret_cast<const char*>(v) : "";
-    xmlFree(v);
-    return out;
-}
-
 struct Doc {
     explicit Doc(const QByteArray& bytes, const std::string& part)
         : doc(xmlReadMemory(bytes.constData(), int(bytes.size()), part.c_str(), nullptr,
@@ -41,15 +33,7 @@ struct Doc {
     Doc(const Doc&) = delete;
     Doc& operator=(const Doc&) = delete;
     xmlNode* root() const { return xmlDocGetRootElement(doc); }
-    QByteArray bytes() const
-    {
-        xmlChar* out = nullptr;
-        int size = 0;
-        xmlDocDumpMemoryEnc(doc, &out, &size, "UTF-8");
-        QByteArray b(reinterpret_cast<const char*>(out), size);
-        xmlFree(out);
-        return b;
-    }
+    QByteArray bytes() const { return xmlBytes(doc); }
     xmlDoc* doc;
 };
 
@@ -95,6 +79,24 @@ std::string resolve(const std::string& fromFolder, const std::string& target)
 }
 
 } // namespace
+
+std::string attr(xmlNode* node, const char* name, const char* ns)
+{
+    xmlChar* v = ns ? xmlGetNsProp(node, X(name), X(ns)) : xmlGetProp(node, X(name));
+    std::string out = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return out;
+}
+
+QByteArray xmlBytes(xmlDoc* doc)
+{
+    xmlChar* out = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc, &out, &size, "UTF-8");
+    QByteArray b(reinterpret_cast<const char*>(out), size);
+    xmlFree(out);
+    return b;
+}
 
 std::string folderOf(const std::string& part)
 {

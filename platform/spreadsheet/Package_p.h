@@ -10,6 +10,8 @@
 #include <vector>
 
 typedef struct zip zip_t;
+typedef struct _xmlNode xmlNode;
+typedef struct _xmlDoc xmlDoc;
 
 // An .xlsx package opened for adding parts: every part is found through the
 // relationships, as the packaging rules ask; only "[Content_Types].xml" and
@@ -69,6 +71,12 @@ private:
     QString m_path;
     std::map<std::string, Pending> m_pending;   // parts written, added to the archive at commit
 };
+
+// An attribute of an element, "" when it has none; ns, when given, is the
+// attribute's namespace.
+std::string attr(xmlNode* node, const char* name, const char* ns = nullptr);
+// A part's XML as the package stores it, in UTF-8.
+QByteArray xmlBytes(xmlDoc* doc);
 
 // The folder of a part, "" at the top ("xl/workbook.xml" gives "xl").
 std::string folderOf(const std::string& part);

@@ -439,14 +439,6 @@ QByteArray Writer::pivotTable(const QString& name, int cacheId) const
     return QByteArray::fromStdString(out);
 }
 
-std::string attr(xmlNode* node, const char* name, const char* ns = nullptr)
-{
-    xmlChar* v = ns ? xmlGetNsProp(node, X(name), X(ns)) : xmlGetProp(node, X(name));
-    std::string out = v ? reinterpret_cast<const char*>(v) : "";
-    xmlFree(v);
-    return out;
-}
-
 void Writer::addPivots(const QString& file, const QString& recordsFile)
 {
     Package pkg(file);
@@ -537,11 +529,7 @@ void Writer::addPivots(const QString& file, const QString& recordsFile)
     xmlNode* entry = xmlNewChild(pivotCaches, mainNs, X("pivotCache"), nullptr);
     xmlNewProp(entry, X("cacheId"), X(std::to_string(cacheId).c_str()));
     xmlNewNsProp(entry, relNs, X("id"), X(cacheRid.c_str()));
-    xmlChar* bytes = nullptr;
-    int size = 0;
-    xmlDocDumpMemoryEnc(doc, &bytes, &size, "UTF-8");
-    pkg.write(workbookPart, QByteArray(reinterpret_cast<const char*>(bytes), size));
-    xmlFree(bytes);
+    pkg.write(workbookPart, xmlBytes(doc));
     pkg.commit();
 }
 

@@ -152,15 +152,10 @@ QString leadingField(const QString& text, QString* rest)
     return m.captured(1);
 }
 
-
-namespace {
-
-[[noreturn]] void stepFails(const ScenarioStep& s, const QString& what)
+void stepFails(const ScenarioStep& s, const QString& what)
 {
     throw std::runtime_error(QString("line %1 (%2: %3): %4").arg(s.line).arg(s.key, s.text, what).toStdString());
 }
-
-} // namespace
 
 CriterionStep readCriterionStep(const ScenarioStep& s)
 {

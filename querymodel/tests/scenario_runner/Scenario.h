@@ -27,6 +27,9 @@ struct Scenario {
 // Reads a scenario file; throws std::runtime_error naming the file and line.
 Scenario readScenario(const QString& path);
 
+// Throws std::runtime_error naming the step's line and text.
+[[noreturn]] void stepFails(const ScenarioStep& s, const QString& what);
+
 // Runs a statement on the shared connection: at most maxRows rows (-1: all),
 // cells as the scenarios write them (NULL for Null); columns gets the names.
 QList<QStringList> runStatement(const QString& sql, qint64 maxRows = -1, QStringList* columns = nullptr);

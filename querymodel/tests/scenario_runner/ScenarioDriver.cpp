@@ -14,11 +14,6 @@ using namespace querymodel;
 
 namespace {
 
-[[noreturn]] void fail(const ScenarioStep& s, const QString& what)
-{
-    throw std::runtime_error(QString("line %1 (%2: %3): %4").arg(s.line).arg(s.key, s.text, what).toStdString());
-}
-
 QString unquote(QString name)
 {
     if (name.startsWith('[') && name.endsWith(']'))
@@ -75,12 +70,17 @@ ScenarioDriver::~ScenarioDriver()
 
 void ScenarioDriver::play(const Scenario& scenario)
 {
-    for (const ScenarioStep& s : scenario.steps) {
-        if (m_refusal.isError() && s.key != "refused")
+    // A refusal that no refused: step reads next is the scenario's failure.
+    const auto unexpectedRefusal = [this] {
+        if (m_refusal.isError())
             throw std::runtime_error(QString("line %1: the criterion was refused: %2")
                                          .arg(m_refusalLine)
                                          .arg(m_refusal.description)
                                          .toStdString());
+    };
+    for (const ScenarioStep& s : scenario.steps) {
+        if (s.key != "refused")
+            unexpectedRefusal();
         if (s.key == "refused")
             refused(s);
         else if (s.key == "tables")
@@ -100,17 +100,15 @@ void ScenarioDriver::play(const Scenario& scenario)
         else if (s.key == "order")
             order(s);
     }
-    if (m_refusal.isError())
-        throw std::runtime_error(
-            QString("line %1: the criterion was refused: %2").arg(m_refusalLine).arg(m_refusal.description).toStdString());
+    unexpectedRefusal();
 }
 
 void ScenarioDriver::refused(const ScenarioStep& s)
 {
     if (!m_refusal.isError())
-        fail(s, "the criterion before was not refused");
+        stepFails(s, "the criterion before was not refused");
     if (!m_refusal.description.contains(s.text))
-        fail(s, QString("the criterion was refused with \"%1\"").arg(m_refusal.description));
+        stepFails(s, QString("the criterion was refused with \"%1\"").arg(m_refusal.description));
     m_refusal = {};
 }
 
@@ -149,7 +147,7 @@ void ScenarioDriver::tables(const ScenarioStep& s)
             k.colQueryFields->add(QString("%1.[%2]").arg(t, c.columnName));
     }
     if (k.colQueryFields->count() == 0)
-        fail(s, "no columns found");
+        stepFails(s, "no columns found");
     m_w.outputFields = 0;
     m_w.availableFields = k.colQueryFields->count();
     leaveTableTab();
@@ -173,7 +171,7 @@ void ScenarioDriver::join(const ScenarioStep& s)
         R"(^(\[[^\]]*\]\.\[[^\]]*\])\s*(=|<>|>=|<=|>|<)\s*(\[[^\]]*\]\.\[[^\]]*\])$)");
     const auto m = condition.match(s.text);
     if (!m.hasMatch())
-        fail(s, "expected [T].[a] = [U].[b]");
+        stepFails(s, "expected [T].[a] = [U].[b]");
     const QString from = m.captured(1), compare = m.captured(2), to = m.captured(3);
 
     if (rowCount(k.rsJoins) <= 0) {
@@ -191,7 +189,7 @@ void ScenarioDriver::join(const ScenarioStep& s)
     }
     const bool further = s.key == "and join";
     if (further && !m_joinPairOpen)
-        fail(s, "no join pair to add a condition to");
+        stepFails(s, "no join pair to add a condition to");
     const bool first = rowCount(k.rsJoins) <= 0;
     k.rsJoins->addNew();
     if (first)
@@ -254,7 +252,7 @@ void ScenarioDriver::fields(const ScenarioStep& s)
             QString after;
             const QString f = leadingField(rest, &after);
             if (!all.contains(f))
-                fail(s, QString("%1 is not a query field").arg(f));
+                stepFails(s, QString("%1 is not a query field").arg(f));
             chosen << f;
             rest = after.startsWith(',') ? after.mid(1).trimmed() : after;
         }
@@ -319,7 +317,7 @@ void ScenarioDriver::calc(const ScenarioStep& s)
     }
     const int eq = int(text.indexOf('='));
     if (eq <= 0)
-        fail(s, "expected Alias = expression");
+        stepFails(s, "expected Alias = expression");
     const QString alias = text.left(eq).trimmed();
     const QString expression = text.mid(eq + 1).trimmed();
     k.rsCalcFields->addNew();
@@ -384,7 +382,7 @@ void ScenarioDriver::pick(const QString& field, int mode, const ScenarioStep& s)
     if (index < 0) {
         index = int(list.indexOf(field, fields.size()));
         if (index < 0)
-            fail(s, QString("%1 is not in the field list").arg(field));
+            stepFails(s, QString("%1 is not in the field list").arg(field));
     }
     m_w.selectedFieldsIndex = index;
     m_w.m.sSelectedField = index < fields.size() ? fields[index] : field;
@@ -455,7 +453,7 @@ void ScenarioDriver::order(const ScenarioStep& s)
     const QString field = leadingField(s.text, &rest);
     const QString direction = rest.toUpper();
     if (direction != "ASC" && direction != "DESC")
-        fail(s, "direction must be ASC or DESC");
+        stepFails(s, "direction must be ASC or DESC");
     pick(field, 2, s);
     m_w.operandsText = direction;
 
