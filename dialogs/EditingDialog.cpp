@@ -44,15 +44,20 @@ void EditingDialog::showState()
     m_busy = busy;
 }
 
-void EditingDialog::showModal()
+void centreOnOpener(QDialog* dialog)
 {
     QRect area;
-    if (parentWidget() && parentWidget()->window())
-        area = parentWidget()->window()->frameGeometry();
+    if (QWidget* opener = dialog->parentWidget(); opener && opener->window())
+        area = opener->window()->frameGeometry();
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     if (area.isValid())
-        move(area.center() - QPoint(width() / 2, height() / 2));
+        dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+}
+
+void EditingDialog::showModal()
+{
+    centreOnOpener(this);
     if (m_closed)
         return;
     exec();

@@ -15,6 +15,19 @@ class RichTextBox;
 
 namespace dialogs {
 
+// Moves a dialog so that it stands centred on its opener's window (on the
+// screen without one).
+void centreOnOpener(QDialog* dialog);
+
+// A new widget under parent, named as the handlers and tests find it.
+template <typename W>
+W* named(QWidget* parent, const QString& name)
+{
+    auto* w = new W(parent);
+    w->setObjectName(name);
+    return w;
+}
+
 // What the editing dialogs share as Qt windows: modal over their opener,
 // fixed, centred on it, without minimise or maximise buttons; neither OK nor
 // Cancel is default or cancel, so Enter and Escape press nothing, and the

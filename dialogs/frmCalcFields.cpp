@@ -14,17 +14,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-template <typename W>
-W* named(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-} // namespace
+using dialogs::named;
 
 frmCalcFields::frmCalcFields(QWidget* opener)
     : EditingDialog(opener, frmCalcFieldsPresenter::kCaption)

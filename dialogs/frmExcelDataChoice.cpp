@@ -1,11 +1,11 @@
 #include "dialogs/frmExcelDataChoice.h"
 
+#include "dialogs/EditingDialog.h"
+
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 void frmExcelDataChoicePresenter::Form_Load()
@@ -104,13 +104,7 @@ void frmExcelDataChoice::reject()
 
 void frmExcelDataChoice::showModal()
 {
-    QRect area;
-    if (parentWidget() && parentWidget()->window())
-        area = parentWidget()->window()->frameGeometry();
-    else if (QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid())
-        move(area.center() - QPoint(width() / 2, height() / 2));
+    dialogs::centreOnOpener(this);
     exec();
 }
 

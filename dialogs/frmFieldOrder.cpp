@@ -12,15 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+using dialogs::named;
 
-template <typename W>
-W* named(QWidget* parent, const QString& name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    return w;
-}
+namespace {
 
 QPushButton* pictureButton(QWidget* parent, const QString& name, const QIcon& icon)
 {

@@ -4,30 +4,11 @@
 // what that save writes must read back and save to the very same bytes.
 #include "FuzzSupport.h"
 
+#include "platform/ado/PersistedRecordset_p.h"
 #include "platform/ado/Recordset.h"
 #include "platform/core/ErrorInfo.h"
 
-#include <array>
-
 namespace {
-
-quint32 crc32(const QByteArray& data)
-{
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xFFFFFFFFu;
-    for (const char b : data)
-        c = table[(c ^ quint8(b)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -51,7 +32,7 @@ QByteArray resaved(const QString& from, const QString& to)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
-    const quint32 crc = crc32(file);
+    const quint32 crc = ado::persist::crc32(file.constData(), file.size());
     for (int i = 0; i < 4; ++i)
         file.append(char((crc >> (8 * i)) & 0xFF));
 

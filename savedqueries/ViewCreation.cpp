@@ -1,14 +1,14 @@
 #include "savedqueries/ViewCreation.h"
 
+#include "control/Identifiers.h"
+
 namespace savedqueries {
 
 const QString kAlterNotOffered = QStringLiteral("Altering a view is possible on SQL Server only.");
 
 QString quotedViewName(const QString& name)
 {
-    QString escaped = name;
-    escaped.replace(QLatin1Char(']'), QStringLiteral("]]"));
-    return QLatin1Char('[') + escaped + QLatin1Char(']');
+    return identifiers::quoted(name, QStringLiteral("["), QStringLiteral("]"));
 }
 
 QString createViewStatement(const QString& quotedName, const QString& sql)

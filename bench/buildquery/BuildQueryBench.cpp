@@ -90,11 +90,19 @@ public:
             cols << QStringLiteral("CustomerAddressColumn%1 TEXT").arg(c, 3, 10, QLatin1Char('0'));
         m_connection = makeDatabase(m_dir, QStringLiteral("CREATE TABLE Wide (%1);").arg(cols.join(", ")));
     }
-    frmKel* show()
+    // The window with the statement coloured; null, the run marked failed,
+    // when the statement is shorter than it must be.
+    frmKel* show(benchmark::State& state)
     {
         frmKel* w = showOn(m_connection, {QStringLiteral("[Wide]")}, true);
         clickItem(w->lstSelectedFields, 0);
         clickItem(w->lstOperands, 0);
+        const qsizetype n = w->state().txtSQL.text().size();
+        state.counters["statement_chars"] = double(n);
+        if (n < 20000) {
+            state.SkipWithError(QStringLiteral("the statement has %1 characters, not 20,000").arg(n).toStdString().c_str());
+            return nullptr;
+        }
         return w;
     }
 
@@ -103,33 +111,30 @@ private:
     QString m_connection;
 };
 
-bool longStatement(frmKel* w, benchmark::State& state)
+// Types the key and takes it back, by turns, a keystroke an iteration.
+void typeByTurns(benchmark::State& state, QWidget* box, Qt::Key key)
 {
-    const qsizetype n = w->state().txtSQL.text().size();
-    state.counters["statement_chars"] = double(n);
-    if (n < 20000) {
-        state.SkipWithError(QStringLiteral("the statement has %1 characters, not 20,000").arg(n).toStdString().c_str());
-        return false;
+    box->setFocus();
+    bool type = true;
+    for (auto _ : state) {
+        QTest::keyClick(box, type ? key : Qt::Key_Backspace);
+        type = !type;
     }
-    return true;
+}
+
+// Picks the two items of the list by turns, a pick an iteration.
+void pickByTurns(benchmark::State& state, QListWidget* list, int first, int second)
+{
+    int i = 0;
+    for (auto _ : state)
+        clickItem(list, (i++ % 2) == 0 ? first : second);
 }
 
 void KeystrokeInValueBox(benchmark::State& state)
 {
     WideStatement db;
-    frmKel* w = db.show();
-    if (!longStatement(w, state))
-        return closeWindow();
-    QLineEdit* edit = w->cmbAvailableValues1->lineEdit();
-    edit->setFocus();
-    bool type = true;
-    for (auto _ : state) {
-        if (type)
-            QTest::keyClick(edit, Qt::Key_7);
-        else
-            QTest::keyClick(edit, Qt::Key_Backspace);
-        type = !type;
-    }
+    if (frmKel* w = db.show(state))
+        typeByTurns(state, w->cmbAvailableValues1->lineEdit(), Qt::Key_7);
     closeWindow();
 }
 BENCHMARK(KeystrokeInValueBox)->Unit(benchmark::kMillisecond);
@@ -137,18 +142,8 @@ BENCHMARK(KeystrokeInValueBox)->Unit(benchmark::kMillisecond);
 void KeystrokeInTopBox(benchmark::State& state)
 {
     WideStatement db;
-    frmKel* w = db.show();
-    if (!longStatement(w, state))
-        return closeWindow();
-    w->txtTopX->setFocus();
-    bool type = true;
-    for (auto _ : state) {
-        if (type)
-            QTest::keyClick(w->txtTopX, Qt::Key_5);
-        else
-            QTest::keyClick(w->txtTopX, Qt::Key_Backspace);
-        type = !type;
-    }
+    if (frmKel* w = db.show(state))
+        typeByTurns(state, w->txtTopX, Qt::Key_5);
     closeWindow();
 }
 BENCHMARK(KeystrokeInTopBox)->Unit(benchmark::kMillisecond);
@@ -156,12 +151,8 @@ BENCHMARK(KeystrokeInTopBox)->Unit(benchmark::kMillisecond);
 void FieldPick(benchmark::State& state)
 {
     WideStatement db;
-    frmKel* w = db.show();
-    if (!longStatement(w, state))
-        return closeWindow();
-    int i = 0;
-    for (auto _ : state)
-        clickItem(w->lstSelectedFields, (i++ % 2) + 1);
+    if (frmKel* w = db.show(state))
+        pickByTurns(state, w->lstSelectedFields, 1, 2);
     closeWindow();
 }
 BENCHMARK(FieldPick)->Unit(benchmark::kMillisecond);
@@ -169,12 +160,8 @@ BENCHMARK(FieldPick)->Unit(benchmark::kMillisecond);
 void OperatorPick(benchmark::State& state)
 {
     WideStatement db;
-    frmKel* w = db.show();
-    if (!longStatement(w, state))
-        return closeWindow();
-    int i = 0;
-    for (auto _ : state)
-        clickItem(w->lstOperands, (i++ % 2) == 0 ? 6 : 2);   // "between", ">"
+    if (frmKel* w = db.show(state))
+        pickByTurns(state, w->lstOperands, 6, 2);   // "between", ">"
     closeWindow();
 }
 BENCHMARK(OperatorPick)->Unit(benchmark::kMillisecond);

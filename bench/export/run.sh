@@ -4,20 +4,7 @@
 # alone writing the same rows as a plain sheet, side by side in one run.
 #   bench/export/run.sh [BUILD_DIR]   (a Release build in build-bench/ unless told otherwise)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$(dirname "$here")")
-build=${1:-$root/build-bench}
-if [ $# -eq 0 ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" -j4 --target export_bench >/dev/null
-fi
-tool=$build/bench/export/export_bench
-[ -x "$tool" ] || { echo "build first: cmake --build $build --target export_bench" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-sqlite3 "$work/bench.db" < "$root/bench/orders.sql"
+. "$(dirname "$0")/../orders-bench.sh" export/export_bench "$@"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-"$tool" "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=$work/bench.db" \
-  "SELECT Id, Customer, City, Amount, Qty, Ordered, Shipped, Note FROM Orders" "${RUNS:-5}"
+"$tool" "$conn" "$sql" "${RUNS:-5}"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -55,16 +55,6 @@ const std::array<quint32, 256>& crcTable()
     return table;
 }
 
-quint32 crc32(const char* data, qsizetype n)
-{
-    const auto& t = crcTable();
-    quint32 c = 0xFFFFFFFFu;
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    for (qsizetype i = 0; i < n; ++i)
-        c = t[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
 quint64 zigzag(qint64 v)
 {
     return (quint64(v) << 1) ^ quint64(v >> 63);
@@ -280,13 +270,9 @@ void writeCell(Writer& w, const RowTable& rows, qint64 r, int c)
         w.f64(rows.doubleAt(r, c));
         return;
     case CellKind::Date: {
-        constexpr qint64 dayMs = 86400000;
-        const qint64 key = rows.dateAt(r, c);
-        qint64 day = key / dayMs, ms = key % dayMs;
-        if (ms < 0) {
-            ms += dayMs;
-            --day;
-        }
+        qint64 day = 0;
+        qint64 ms = 0;
+        RowTable::splitDateKey(rows.dateAt(r, c), &day, &ms);
         w.byte(TagDateTime);
         w.varint(zigzag(day));
         w.varint(quint64(ms));
@@ -495,6 +481,16 @@ QString mebibytes(qint64 bytes)
 }
 
 } // namespace
+
+quint32 crc32(const char* data, qsizetype n)
+{
+    const auto& t = crcTable();
+    quint32 c = 0xFFFFFFFFu;
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    for (qsizetype i = 0; i < n; ++i)
+        c = t[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
 
 qint64 memoryBudget()
 {

@@ -24,4 +24,7 @@ qint64 memoryBudget();
 // For tests: another budget; 0 brings back the machine's.
 void setMemoryBudget(qint64 bytes);
 
+// The checksum that ends a file (CRC-32, as zip's), over n bytes.
+quint32 crc32(const char* data, qsizetype n);
+
 } // namespace ado::persist

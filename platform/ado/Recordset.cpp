@@ -356,15 +356,10 @@ core::Variant Field::value() const
     if (!d.store)
         detail::failClosed(recordsetSource());
     columnOf(d.store->columns, m_index);
-    if (d.pos < 0 || d.pos >= d.size())
-        detail::failNoCurrentRow();
-    const qint64 row = d.rowAt(d.pos);
-    if (d.store->deleted[size_t(row)])
-        detail::failRowDeleted();
-    return d.store->rows.value(row, m_index);
+    return d.store->rows.value(m_rs->currentStoreRow(), m_index);
 }
 
-// The store's row under the cursor, failing as Field::value does.
+// The store's row under the cursor; fails with no current row or a deleted one.
 qint64 Recordset::currentStoreRow() const
 {
     const Impl& d = *this->d;
@@ -398,11 +393,7 @@ void Field::setValue(const core::Variant& v)
     columnOf(d.store->columns, m_index);
     if (d.readOnly)
         detail::failReadOnly();
-    if (d.pos < 0 || d.pos >= d.size())
-        detail::failNoCurrentRow();
-    const qint64 row = d.rowAt(d.pos);
-    if (d.store->deleted[size_t(row)])
-        detail::failRowDeleted();
+    const qint64 row = m_rs->currentStoreRow();
     d.store->rows.setValue(row, m_index, coerce(d.store->rules[size_t(m_index)], v));
     d.store->notifyChanged();
 }

@@ -192,14 +192,21 @@ bool RowTable::dateKey(QDate date, QTime time, qint64* key)
     return true;
 }
 
+void RowTable::splitDateKey(qint64 key, qint64* day, qint64* ms)
+{
+    *day = key / kDayMs;
+    *ms = key % kDayMs;
+    if (*ms < 0) {
+        *ms += kDayMs;
+        --*day;
+    }
+}
+
 QDateTime RowTable::dateFromKey(qint64 key)
 {
-    qint64 day = key / kDayMs;
-    qint64 ms = key % kDayMs;
-    if (ms < 0) {
-        ms += kDayMs;
-        --day;
-    }
+    qint64 day = 0;
+    qint64 ms = 0;
+    splitDateKey(key, &day, &ms);
     return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
 }
 

@@ -71,6 +71,8 @@ public:
     // what such a number holds.
     static bool dateKey(QDate date, QTime time, qint64* key);
     static QDateTime dateFromKey(qint64 key);
+    // A key as its Julian day and the milliseconds into that day.
+    static void splitDateKey(qint64 key, qint64* day, qint64* ms);
 
     // Bytes the table holds (chunks, arenas and side list), for benchmarks.
     size_t bytesHeld() const;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace ado {
 
@@ -139,14 +140,16 @@ Conv convFor(DataType t)
     }
 }
 
-bool isTrueText(const QByteArray& t)
+// A Boolean kept as a word or a number, in any case, blanks around; none
+// for any other text.
+std::optional<bool> booleanText(const char* text, int bytes)
 {
-    return t == "true" || t == "yes" || t == "1" || t == "-1";
-}
-
-bool isFalseText(const QByteArray& t)
-{
-    return t == "false" || t == "no" || t == "0";
+    const QByteArray t = QByteArray(text, bytes).trimmed().toLower();
+    if (t == "true" || t == "yes" || t == "1" || t == "-1")
+        return true;
+    if (t == "false" || t == "no" || t == "0")
+        return false;
+    return std::nullopt;
 }
 
 // One cell into the row being filled: a single look at the engine's value,
@@ -186,9 +189,8 @@ void storeCell(RowTable::Writer& w, sqlite3_stmt* s, int i, Conv conv)
                 return;
             }
         } else if (conv == Conv::Boolean) {
-            const QByteArray t = QByteArray(text, bytes).trimmed().toLower();
-            if (isTrueText(t) || isFalseText(t)) {
-                w.setBool(i, isTrueText(t));
+            if (const std::optional<bool> b = booleanText(text, bytes)) {
+                w.setBool(i, *b);
                 return;
             }
         }
