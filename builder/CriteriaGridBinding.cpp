@@ -1,5 +1,6 @@
 #include "builder/CriteriaGridBinding.h"
 
+#include "platform/forms/ControlBinding.h"
 #include "platform/forms/DataGrid.h"
 
 #include <QPointer>
@@ -61,13 +62,9 @@ void bindCriteriaGrid(forms::DataGrid* widget, CriteriaGridState& state)
     };
 
     const std::weak_ptr<void> life = state.life();
-    const auto deliver = [life, &state](auto&& notice) {
-        if (life.expired())
-            return;
-        try {
-            notice();
-        } catch (...) {
-        }
+    const auto deliver = [life](auto&& notice) {
+        if (!life.expired())
+            forms::guarded(notice);
     };
     QObject::connect(widget, &forms::DataGrid::cellEdited, widget, [deliver, &state](int column) {
         deliver([&] {

@@ -7,17 +7,10 @@
 #include "platform/core/ErrorInfo.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MsgBox.h"
+#include "platform/core/Text.h"
 #include "querymodel/QueryModel.h"
 
 namespace {
-
-QString withoutLeadingBlanks(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i) == u' ')
-        ++i;
-    return text.mid(i);
-}
 
 // Whether text begins, after blanks, with one of the words that make a
 // quoted value part of a condition the user wrote whole (like 'A%',
@@ -206,7 +199,7 @@ void frmKelPresenter::dgrSQL_CellEdited(int ColIndex)
     if (typed.isEmpty())
         return;
 
-    const QString value = withoutLeadingBlanks(typed);
+    const QString value = core::lTrim(typed);
     QString condition;
     if (typed.contains(u'\'')) {
         if (startsWithConditionWord(value))
@@ -233,7 +226,7 @@ void frmKelPresenter::dgrSQL_CellEdited(int ColIndex)
     } else {
         condition = QStringLiteral("= '") + value + QLatin1Char('\'');
     }
-    condition = withoutLeadingBlanks(condition);
+    condition = core::lTrim(condition);
 
     if (condition.size() > querymodel::kCriteriaCellSize) {
         step([&] {

@@ -21,18 +21,6 @@ constexpr int kCompareColumn = 4;
 constexpr quint32 kUnlockedTagLabelColour = 0xE0E0E0;
 constexpr quint32 kUnlockedLabelColour = 0xFFFFFF;
 
-ado::RecordsetPtr need(const ado::RecordsetPtr& rs)
-{
-    if (!rs)
-        throw core::objectVariableNotSet();
-    return rs;
-}
-
-qint64 rowCount(const ado::RecordsetPtr& rs)
-{
-    return need(rs)->recordCount();
-}
-
 // A recordset that does not exist yet has no rows: the load's first tab
 // change unlocks the pair before the join recordsets are made.
 bool hasRows(const ado::RecordsetPtr& rs)
@@ -42,13 +30,8 @@ bool hasRows(const ado::RecordsetPtr& rs)
 
 void deleteEveryRow(const ado::RecordsetPtr& rs)
 {
-    if (!hasRows(rs))
-        return;
-    rs->moveFirst();
-    while (!rs->eof()) {
-        rs->deleteCurrent();
-        rs->moveNext();
-    }
+    if (hasRows(rs))
+        querymodel::deleteAllRows(rs);
 }
 
 // Deletes the rows after the first keep rows (rows are appended at the end).
@@ -101,13 +84,6 @@ QString joinValue(const QString& joinType)
 QString columnOf(const QString& queryField)
 {
     return querymodel::columnPart(queryField);
-}
-
-QString describe(const std::exception& failure)
-{
-    if (const auto* e = dynamic_cast<const core::RuntimeError*>(&failure))
-        return e->description();
-    return QString::fromLocal8Bit(failure.what());
 }
 
 } // namespace
@@ -204,7 +180,7 @@ void frmKelPresenter::cmbJoinTables_Click(int Index)
         });
         step([&] {
             // Before the first join a table cannot be joined to itself.
-            if (rowCount(k.rsJoinTablesUsed) == 0)
+            if (need(k.rsJoinTablesUsed)->recordCount() == 0)
                 to.removeItem(int(to.items().indexOf(from.text())));
         });
     } else {
@@ -376,10 +352,10 @@ void frmKelPresenter::cmdAddJoin_Click()
         const QString toTable = s.cmbJoinTables[1].text();
         const QString fromField = s.lstJoinFields[0].text();
         const QString toField = s.lstJoinFields[1].text();
-        const bool continuesPair = rowCount(m_members.rsJoinPairFields) > 0;
+        const bool continuesPair = need(m_members.rsJoinPairFields)->recordCount() > 0;
         joinRows = joins->recordCount();
-        pairRows = rowCount(m_members.rsJoinPairFields);
-        chainRows = rowCount(k.rsJoinTablesUsed);
+        pairRows = need(m_members.rsJoinPairFields)->recordCount();
+        chainRows = need(k.rsJoinTablesUsed)->recordCount();
         flags = joinFlags(need(k.rsJoinTable));
 
         at(1);

@@ -17,7 +17,6 @@ namespace {
 const QString kLineBreak = QStringLiteral("\r\n");
 const QString kSqlServer = QStringLiteral("SQL Server");
 
-// Runs one statement of a handler that skips its failing statements.
 // The operator tokens in the order their readers scan a criterion.
 const char* const kOperatorTokens[] = {"=",       ">",        "<",       ">=",          "<=",     "<>",
                                        "LIKE",    "NOT LIKE", "IS NULL", "IS NOT NULL", "BETWEEN"};
@@ -37,13 +36,6 @@ private:
     clsFieldType m_probe;
 };
 
-qint64 rowCount(const ado::RecordsetPtr& rs)
-{
-    if (!rs)
-        throw core::objectVariableNotSet();
-    return rs->recordCount();
-}
-
 void closeAndRelease(ado::RecordsetPtr& rs)
 {
     if (rs && rs->state() != ado::adStateClosed)
@@ -60,6 +52,20 @@ int countOf(const std::unique_ptr<core::Collection>& c)
 
 const QString frmKelPresenter::kDesignCaption = QStringLiteral(" BrennicDevelopment (Tessera)");
 
+ado::RecordsetPtr frmKelPresenter::need(const ado::RecordsetPtr& rs)
+{
+    if (!rs)
+        throw core::objectVariableNotSet();
+    return rs;
+}
+
+QString frmKelPresenter::describe(const std::exception& failure)
+{
+    if (const auto* e = dynamic_cast<const core::RuntimeError*>(&failure))
+        return e->description();
+    return QString::fromLocal8Bit(failure.what());
+}
+
 std::unique_ptr<querymodel::FieldTypeProbe> makeFieldTypeProbe()
 {
     return std::make_unique<ProbeOverFieldType>();
@@ -67,7 +73,6 @@ std::unique_ptr<querymodel::FieldTypeProbe> makeFieldTypeProbe()
 
 frmKelPresenter::frmKelPresenter(frmKelView& view)
     : m_view(view)
-    , colRemoveTables(std::make_unique<core::Collection>())
 {
     wireHandlers();
 }
@@ -132,10 +137,8 @@ bool frmKelPresenter::Load()
     try {
         Form_Load();
         return true;
-    } catch (const core::RuntimeError& e) {
-        LoadFailed(e.description());
     } catch (const std::exception& e) {
-        LoadFailed(QString::fromLocal8Bit(e.what()));
+        LoadFailed(describe(e));
     } catch (...) {
         LoadFailed(QString());
     }
@@ -645,8 +648,8 @@ void frmKelPresenter::PrepareJoinTables()
         s.cmbJoinTables[1].addItem(table);
     };
     const int tables = countOf(k.colTables);
-    if (rowCount(k.rsJoins) == 0) {
-        if (rowCount(k.rsJoinTable) > 0) {
+    if (need(k.rsJoins)->recordCount() == 0) {
+        if (need(k.rsJoinTable)->recordCount() > 0) {
             k.rsJoinTable->moveFirst();
             while (!k.rsJoinTable->eof()) {
                 k.rsJoinTable->deleteCurrent();
@@ -657,7 +660,7 @@ void frmKelPresenter::PrepareJoinTables()
             addTable(k.colTables->item(i).toString());
     } else {
         // Only the tables added since: the last ones, the last first.
-        const qint64 added = tables - rowCount(k.rsJoinTable);
+        const qint64 added = tables - need(k.rsJoinTable)->recordCount();
         for (qint64 n = 0; n < added; ++n)
             addTable(k.colTables->item(int(tables - n)).toString());
     }
@@ -988,6 +991,6 @@ void frmKelPresenter::DropRemovedTable(int Index)
 
 void frmKelPresenter::ClearJoinsIfAny()
 {
-    if (rowCount(kel().rsJoins) >= 1)
+    if (need(kel().rsJoins)->recordCount() >= 1)
         ClearJoins();
 }

@@ -52,6 +52,10 @@ public:
         } catch (...) {
         }
     }
+    // The recordset, or "Object variable not set" when there is none.
+    static ado::RecordsetPtr need(const ado::RecordsetPtr& rs);
+    // A failure's description: a run-time error's own, otherwise what().
+    static QString describe(const std::exception& failure);
 
     frmKelState& state() { return m_state; }
     const frmKelState& state() const { return m_state; }
@@ -227,7 +231,8 @@ public:
     QString sQueryPath;
     QString sOpenQueryError;
     bool bTablesChanged = false;
-    std::unique_ptr<core::Collection> colRemoveTables;   // keyed by the table text
+    // Keyed by the table text.
+    std::unique_ptr<core::Collection> colRemoveTables = std::make_unique<core::Collection>();
     std::unique_ptr<core::Collection> colCreatedViews;
     QString sQuotedViewName;
     qint32 lSortColumn = 0;

@@ -129,10 +129,7 @@ void frmKelPresenter::SortQueryResults(bool descending)
     if (lSortColumn < 0)
         return;
     try {
-        const ado::RecordsetPtr& rs = kel().rsQueryResults;
-        if (!rs)
-            throw core::objectVariableNotSet();
-        savedqueries::sortByPosition(*rs, lSortColumn, descending);
+        savedqueries::sortByPosition(*need(kel().rsQueryResults), lSortColumn, descending);
     } catch (const core::RuntimeError& e) {
         step([&] { msgBox(e.description(), core::vbCritical | core::vbOKOnly, m_state.form.caption()); });
     }

@@ -51,14 +51,6 @@ std::unique_ptr<core::Collection> keylessCollection(const QStringList& entries)
     return c;
 }
 
-void deleteAllRows(ado::Recordset& rs)
-{
-    while (rs.recordCount() > 0) {
-        rs.moveFirst();
-        rs.deleteCurrent();
-    }
-}
-
 } // namespace
 
 void frmKelPresenter::wireSavedQueryHandlers()
@@ -98,7 +90,7 @@ bool frmKelPresenter::SaveQueryFiles()
         badValues = e.reason();
     }
 
-    step([&] { deleteAllRows(*k.rsSavedQuery); });
+    step([&] { querymodel::deleteAllRows(need(k.rsSavedQuery)); });
 
     SaveFile();
     if (sQueryPath.isEmpty()) {
@@ -128,10 +120,8 @@ bool frmKelPresenter::SaveQueryFiles()
         savedqueries::writeSavedQuery(request, *k.rsSavedQuery);
     } catch (const savedqueries::SaveError& e) {
         failure = e.reason();
-    } catch (const core::RuntimeError& e) {
-        failure = e.description();
     } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
+        failure = describe(e);
     }
     sQueryPath.clear();
     if (failure.isEmpty())

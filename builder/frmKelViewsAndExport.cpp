@@ -18,13 +18,6 @@ const QString kCreateView = QStringLiteral("Create View");
 const QString kCreateViewError = QStringLiteral("Create View Error");
 const QString kReady = QStringLiteral("Ready ...");
 
-QString descriptionOf(const std::exception& e)
-{
-    if (const auto* runtime = dynamic_cast<const core::RuntimeError*>(&e))
-        return runtime->description();
-    return QString::fromLocal8Bit(e.what());
-}
-
 } // namespace
 
 void frmKelPresenter::wireViewAndExportHandlers()
@@ -62,7 +55,7 @@ void frmKelPresenter::cmdCreateView_Click()
             return;
         }
     } catch (const std::exception& e) {
-        msgBox(descriptionOf(e), core::vbCritical | core::vbOKOnly, kCreateViewError);
+        msgBox(describe(e), core::vbCritical | core::vbOKOnly, kCreateViewError);
         return;
     }
 
@@ -86,7 +79,7 @@ void frmKelPresenter::cmdCreateView_Click()
         sharedBridge().PassViewName(name, QStringLiteral("AlterView"));
         AddCreatedView();
     } catch (const std::exception& e) {
-        msgBox(descriptionOf(e), core::vbCritical | core::vbOKOnly, kCreateViewError);
+        msgBox(describe(e), core::vbCritical | core::vbOKOnly, kCreateViewError);
     }
 }
 
@@ -101,7 +94,7 @@ QString frmKelPresenter::AlterExistingView(const QString& name)
             savedqueries::alterViewStatement(savedqueries::quotedViewName(name), m_state.txtSQL.text()));
         return QString();
     } catch (const std::exception& e) {
-        return descriptionOf(e);
+        return describe(e);
     }
 }
 
@@ -180,7 +173,7 @@ void frmKelPresenter::RunExport(spreadsheet::ExportLayout layout, const QString&
         // The real cause, whichever export failed: the texts of the newer
         // version's failure would only blame the spreadsheet's version.
         busy.reset();
-        msgBox(resourceText(190) + QLatin1Char(' ') + descriptionOf(e) + kLineBreak + resourceText(191),
+        msgBox(resourceText(190) + QLatin1Char(' ') + describe(e) + kLineBreak + resourceText(191),
                core::vbCritical | core::vbOKOnly, m_state.form.caption());
         SetStatusText(kReady);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builder/frmKelPresenter.h"
+#include "builder/tests/NoWindow.h"
 #include "builder/tests/RecordingUiServices.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
@@ -15,13 +16,6 @@
 // fetched the fields and made the first statement, as on the Build Query tab.
 class BuildQueryTab : public ::testing::Test {
 protected:
-    class View : public frmKelView {
-    public:
-        void requestClose() override {}
-        void setFocusOn(const QString& controlName) override { focused << controlName; }
-        QStringList focused;
-    };
-
     void SetUp() override { resetKel(); }
     void TearDown() override
     {
@@ -53,6 +47,15 @@ protected:
     {
         return open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + QStringLiteral(TESSERA_SAMPLE_DB),
                     tables);
+    }
+
+    // Adds a row with the given cells; the others stay unwritten.
+    static void addRow(const ado::RecordsetPtr& rs, const QList<QPair<QString, core::Variant>>& cells)
+    {
+        rs->addNew();
+        for (const auto& [name, value] : cells)
+            rs->setValue(name, value);
+        rs->update();
     }
 
     frmKelState& s() { return window->state(); }
@@ -97,7 +100,7 @@ protected:
         return cells;
     }
 
-    View view;
+    NoWindow view;
     MsgBoxRecorder boxes;
     RecordingUiServices ui;
     std::unique_ptr<frmKelPresenter> window;

@@ -15,14 +15,6 @@ INSERT INTO Sales VALUES (4, 'O''Neil & Sons', 40, NULL);
 INSERT INTO "Q1.2001$" VALUES (1, 'a.b');
 )";
 
-void addRow(const ado::RecordsetPtr& rs, const QList<QPair<QString, core::Variant>>& cells)
-{
-    rs->addNew();
-    for (const auto& [name, value] : cells)
-        rs->setValue(name, value);
-    rs->update();
-}
-
 class BuildQuery : public BuildQueryTab {
 protected:
     frmKelPresenter& openTwo()

@@ -13,14 +13,6 @@ INSERT INTO Sales VALUES (1, 'North', 10.5);
 INSERT INTO Sales VALUES (2, 'South', 20);
 )";
 
-void addRow(const ado::RecordsetPtr& rs, const QList<QPair<QString, core::Variant>>& cells)
-{
-    rs->addNew();
-    for (const auto& [name, value] : cells)
-        rs->setValue(name, value);
-    rs->update();
-}
-
 QStringList columnNames(const ado::RecordsetPtr& rs)
 {
     QStringList names;

@@ -2,6 +2,7 @@
 // the export's choice dialog, for a person to look at (run under xvfb-run).
 // Works on a copy of the sample database. Usage: view_export_shots [folder]
 #include "builder/frmKelPresenter.h"
+#include "builder/tests/NoWindow.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
 #include "dialogs/frmExcelDataChoice.h"
@@ -17,11 +18,6 @@
 #include <QTimer>
 
 namespace {
-
-class NoWindow : public frmKelView {
-public:
-    void requestClose() override {}
-};
 
 QString g_out;
 

@@ -4,6 +4,7 @@
 
 #include "builder/frmKel.h"
 #include "builder/frmKelPresenter.h"
+#include "builder/tests/NoWindow.h"
 #include "builder/tests/RecordingUiServices.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
@@ -37,11 +38,6 @@ INSERT INTO Orders VALUES (1, 'North', 10.5, 1, '2021-03-04 05:06:07');
 INSERT INTO Orders VALUES (2, 'South', -20, 0, '1999-12-31 23:59:59');
 INSERT INTO Orders VALUES (3, NULL, NULL, NULL, NULL);
 )";
-
-class FakeView : public frmKelView {
-public:
-    void requestClose() override {}
-};
 
 QStringList rowsOf(const QString& connectionString, const QString& sql)
 {
@@ -123,7 +119,7 @@ protected:
     }
 
     SqliteFile db{kScript};
-    FakeView view;
+    NoWindow view;
     std::unique_ptr<frmKelPresenter> presenter;
     MsgBoxRecorder boxes;
     RecordingUiServices ui;

@@ -1,6 +1,7 @@
 // The builder window's life cycle, tab flow and table and field selection,
 // headless: the presenter over real SQLite files.
 #include "builder/frmKelPresenter.h"
+#include "builder/tests/NoWindow.h"
 #include "builder/tests/RecordingUiServices.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
@@ -11,12 +12,6 @@
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
-
-class NoWindow : public frmKelView {
-public:
-    void requestClose() override { ++closeRequests; }
-    int closeRequests = 0;
-};
 
 // Orders and Customers, a table whose name has a blank and an apostrophe,
 // and a view over a dropped table, which the catalogue fails on.

@@ -1,6 +1,7 @@
 // The run button and the Query Results tab, headless: the presenter over the
 // sample database and over SQLite files made here.
 #include "builder/frmKelPresenter.h"
+#include "builder/tests/NoWindow.h"
 #include "builder/tests/RecordingUiServices.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
@@ -18,11 +19,6 @@ namespace {
 const QString kLineBreak = QStringLiteral("\r\n");
 const QString kCaption = QStringLiteral("Orders Desk");
 const QString kSample = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + TESSERA_SAMPLE_DB;
-
-class NoWindow : public frmKelView {
-public:
-    void requestClose() override {}
-};
 
 struct Event {
     qint32 number = 0;

@@ -1,6 +1,7 @@
 // Saving, opening and deleting saved queries, headless: the presenter over
 // the sample database, real files in a temporary folder.
 #include "builder/frmKelPresenter.h"
+#include "builder/tests/NoWindow.h"
 #include "builder/tests/RecordingUiServices.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
@@ -28,12 +29,6 @@
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
-
-class NoWindow : public frmKelView {
-public:
-    void requestClose() override { ++closeRequests; }
-    int closeRequests = 0;
-};
 
 QByteArray bytesOf(const QString& path)
 {

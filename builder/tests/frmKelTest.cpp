@@ -1,5 +1,7 @@
 #include "builder/frmKel.h"
 #include "builder/frmKelPresenter.h"
+#include "builder/tests/NoWindow.h"
+#include "builder/tests/WindowFixture.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
 #include "control/clsBridge.h"
@@ -19,13 +21,6 @@ namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
 
-// The window around the presenter, reduced to its close requests.
-class FakeView : public frmKelView {
-public:
-    void requestClose() override { ++closeRequests; }
-    int closeRequests = 0;
-};
-
 class BuilderWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,13 +35,8 @@ protected:
     }
     void TearDown() override
     {
-        if (frmKel::current() && frmKel::current()->isLoaded()) {
-            kel().bSkipSavePrompt = true;
-            frmKel::unloadCurrent();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QObject::disconnect(&sharedBridge(), &clsBridge::OrvClosed, nullptr, nullptr);
-        resetKel();
+        windowfixture::unloadWindow();
     }
 
     MsgBoxRecorder boxes;
@@ -64,7 +54,7 @@ TEST_F(BuilderWindow, TheLoadAppliesTheSettingsAndMakesTheEmptyQueryModel)
     k.bAllowFieldSelection = true;
     k.bShowQueryResults = false;
 
-    FakeView view;
+    NoWindow view;
     frmKelPresenter p(view);
     p.Form_Load();
     const frmKelState& s = p.state();
@@ -92,7 +82,7 @@ TEST_F(BuilderWindow, TheUnloadReleasesTheQueryAndReportsTheClosingWithTheLoadEr
     KelGlobalDeclarations& k = kel();
     k.colTables = std::make_unique<core::Collection>();
     k.colTables->add(QStringLiteral("[Orders]"), QStringLiteral("[Orders]"));
-    FakeView view;
+    NoWindow view;
     frmKelPresenter p(view);
     p.Form_Load();
     k.rsAlias->addNew();
@@ -145,7 +135,7 @@ TEST_F(BuilderWindow, TheClosingQuestion)
         kel().bAllowSaveDeleteQuery = c.allowSave;
         boxes.boxes.clear();
         boxes.answer = c.answer;
-        FakeView view;
+        NoWindow view;
         frmKelPresenter p(view);
         p.state().form.setCaption(QStringLiteral("Orders"));
         int saves = 0;
@@ -171,7 +161,7 @@ TEST_F(BuilderWindow, TheClosingQuestion)
 TEST_F(BuilderWindow, AFailedLoadSaysSoWithTheCaptionItHadAndSkipsTheQuestion)
 {
     // A status bar that fails before the run-time caption is set.
-    FakeView view;
+    NoWindow view;
     kel().sRunTimeControlCaption = QStringLiteral("Sales queries");
     kel().bAllowSaveDeleteQuery = true;
     frmKelPresenter p(view);
@@ -258,7 +248,7 @@ TEST_F(BuilderWindow, TheFieldTypeProbeAsksThePrivateConnection)
 {
     SqliteFile db{"CREATE TABLE Orders (Id INTEGER, Note TEXT);"};
     ASSERT_TRUE(OpenDatabaseConnection(db.connectionString(), 0, 0, QString(), QString()).isEmpty());
-    FakeView view;
+    NoWindow view;
     frmKelPresenter window(view);
     std::unique_ptr<querymodel::FieldTypeProbe> probe = window.newFieldTypeProbe();
     ASSERT_TRUE(probe);

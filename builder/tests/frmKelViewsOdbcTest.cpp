@@ -3,6 +3,7 @@
 // database itself.
 
 #include "builder/frmKelPresenter.h"
+#include "builder/tests/NoWindow.h"
 #include "builder/tests/RecordingUiServices.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
@@ -24,11 +25,6 @@ INSERT INTO Orders VALUES (1, 'North', 10.5);
 INSERT INTO Orders VALUES (2, 'South', 20);
 INSERT INTO Orders VALUES (3, 'North', 4);
 )";
-
-class FakeView : public frmKelView {
-public:
-    void requestClose() override {}
-};
 
 struct ViewEvent {
     QString name;
@@ -104,7 +100,7 @@ protected:
     }
 
     QString path;
-    FakeView view;
+    NoWindow view;
     std::unique_ptr<frmKelPresenter> presenter;
     RecordingUiServices ui;
     MsgBoxRecorder boxes;
@@ -271,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, ViewButton, ::testing::Values(true, false),
 TEST(ViewButtonUnload, TheUnloadLetsTheCreatedViewsGo)
 {
     resetKel();
-    FakeView view;
+    NoWindow view;
     frmKelPresenter p(view);
     p.colCreatedViews = std::make_unique<core::Collection>();
     p.colCreatedViews->add(core::Variant(QStringLiteral("[Sales]")), QStringLiteral("[Sales]"));
