@@ -686,7 +686,7 @@ const char* codePageConverterName(int codePage)
     // The code pages a CODEPAGE record may name, by the names glibc's iconv
     // knows. The Macintosh ones have names of their own there; the others
     // of the 10000s (Japanese, Chinese, Korean, Arabic, Hebrew, Greek,
-    // Romanian, Thai, Turkish, Croatian) and the DOS Arabic ones have no
+    // Romanian, Thai, Turkish) and the DOS Arabic ones have no
     // converter, and no near relative may stand in for them.
     static constexpr Known known[] = {
         {367, "ASCII"}, {437, "CP437"}, {737, "CP737"}, {775, "CP775"},
