@@ -203,8 +203,10 @@ protected:
     void composeFullQuery(frmKelPresenter& p)
     {
         KelGlobalDeclarations& k = kel();
+        // The tables taken as ">>" takes them: selected, none left available.
         for (const QString& t : k.colTables->toStringList())
             p.state().lstPymTableTo.addItem(t);
+        p.state().lstPymTableSelection.clear();
         addRow(k.rsJoins, {{"TableFrom", "[Orders]"}, {"Join", "INNER JOIN"}, {"TableTo", "[Customers] ON"},
                            {"FieldFrom", "[Orders].[CustomerID]"}, {"Compare", "="},
                            {"FieldTo", "[Customers].[CustomerID]"}});
@@ -268,6 +270,9 @@ TEST_F(SavedQuery, ARoundTripGivesBackTheModelTheListsTheOptionsAndTheStatement)
     p->Form_Unload();
     p.reset();
     kel().oActiveConnection.reset();
+    // Opened where the user picks the tables: leaving that tab fetches the
+    // fields again.
+    kel().bAllowTableSelection = true;
     auto q = reopen(queryPath());
     EXPECT_TRUE(boxes.boxes.isEmpty());
     EXPECT_EQ(window.closeRequests, 0);
@@ -283,7 +288,7 @@ TEST_F(SavedQuery, ARoundTripGivesBackTheModelTheListsTheOptionsAndTheStatement)
     EXPECT_EQ(kel().activeConnection().state(), ado::adStateOpen);
     EXPECT_THROW(kel().colTables->item(QStringLiteral("[Orders]")), core::RuntimeError);
     EXPECT_THROW(kel().colQueryFields->item(QStringLiteral("[Orders].[OrderID]")), core::RuntimeError);
-    EXPECT_TRUE(q->bTablesChanged == kel().bAllowTableSelection);
+    EXPECT_TRUE(q->bTablesChanged);
     EXPECT_TRUE(q->state().cmdResetJoins.enabled());
     EXPECT_TRUE(q->state().cmdRunQuery.enabled());
     EXPECT_TRUE(q->state().TabKel.tabEnabled(1));   // three tables
