@@ -314,6 +314,11 @@ TEST_F(SavedQuery, ARoundTripGivesBackTheModelTheListsTheOptionsAndTheStatement)
 TEST_F(SavedQuery, AMinimalQueryWritesThreeFilesAndTheMainRecordInItsFormat)
 {
     auto p = openOn({"[Shippers]"}, QStringLiteral("pa55-w0rd-secret"));
+    // A password inside the connection string too, quoted as it must be.
+    const QString withPassword = sampleConnection() + QStringLiteral(";Jet OLEDB:Database Password={in;str1ng}");
+    ASSERT_TRUE(OpenDatabaseConnection(withPassword, 15, 30, QStringLiteral("someone"),
+                                       QStringLiteral("pa55-w0rd-secret"))
+                    .isEmpty());
     // One table, so no join tables either.
     while (kel().rsJoinTable->recordCount() > 0) {
         kel().rsJoinTable->moveFirst();
@@ -356,9 +361,14 @@ TEST_F(SavedQuery, AMinimalQueryWritesThreeFilesAndTheMainRecordInItsFormat)
     EXPECT_EQ(dump(values).value(9), "||||||0||0");
     EXPECT_EQ(dump(values).value(10), "[Shippers]||||||0||0");
 
-    // No file holds the password in the clear.
-    for (const QString& f : filesIn(queryDir()))
+    // No file holds a password in the clear.
+    for (const QString& f : filesIn(queryDir())) {
         EXPECT_FALSE(bytesOf(queryDir() + '/' + f).contains("pa55-w0rd-secret")) << f.toStdString();
+        EXPECT_FALSE(bytesOf(queryDir() + '/' + f).contains("str1ng")) << f.toStdString();
+    }
+    const QString storedConnection = main->value("ConnectionString").toString();
+    EXPECT_TRUE(storedConnection.startsWith(sampleConnection() + ";Jet OLEDB:Database Password="))
+        << storedConnection.toStdString();
 
     // The open takes the sealed password back, and a plain one as it stands.
     for (const QString& stored : {main->value("PassWord").toString(), QStringLiteral("pa55-w0rd-secret")}) {
@@ -366,8 +376,11 @@ TEST_F(SavedQuery, AMinimalQueryWritesThreeFilesAndTheMainRecordInItsFormat)
         QFile::remove(queryPath());
         main->save(queryPath());
         kel().sPassword.clear();
+        kel().activeConnection().close();
         auto q = reopen(queryPath());
         EXPECT_EQ(kel().sPassword, "pa55-w0rd-secret");
+        EXPECT_EQ(kel().activeConnection().connectionString(), withPassword);
+        EXPECT_EQ(kel().activeConnection().state(), ado::adStateOpen);
         EXPECT_TRUE(boxes.boxes.isEmpty());
     }
 }
