@@ -220,7 +220,7 @@ void Writer::writeRows(lxw_workbook* wb, lxw_worksheet* ws)
     const QStringList cacheNames = cacheFieldNames(m_names);
     for (int c = 0; c < columns; ++c)
         worksheet_write_string(ws, 0, lxw_col_t(c),
-                               protectEscapes(m_names[c].isEmpty() ? cacheNames[c] : m_names[c]).toUtf8().constData(),
+                               sheetText(m_names[c].isEmpty() ? cacheNames[c] : m_names[c]).constData(),
                                nullptr);
     for (qint64 r = 0; r < m_rowCount; ++r) {
         const lxw_row_t row = lxw_row_t(r + 1);
@@ -243,7 +243,7 @@ void Writer::writeRows(lxw_workbook* wb, lxw_worksheet* ws)
                     fail(kLimitError,
                          QStringLiteral("The value of the field '%1' in row %2 has %3 characters; a cell holds at most %4.")
                              .arg(m_names[c], thousands(r + 1), thousands(cell.text.size()), thousands(kMaxTextLength)));
-                e = worksheet_write_string(ws, row, col, protectEscapes(cell.text).toUtf8().constData(), nullptr);
+                e = worksheet_write_string(ws, row, col, sheetText(cell.text).constData(), nullptr);
                 break;
             case CellKind::Date: case CellKind::Time: {
                 const QDate d = cell.date.date();

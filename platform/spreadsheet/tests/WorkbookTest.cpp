@@ -425,6 +425,49 @@ TEST_F(WorkbookTest, WhatASheetCannotHoldFailsAndLeavesNothing)
     EXPECT_EQ(errorOf([&] { writeWorkbook(path, *closed, ExportLayout::Data); }).description(), "The results are not open.");
 }
 
+// The texts of the cells of a sheet part and of the items of a cache part,
+// as they stand in the XML, escapes and all.
+QStringList cellTexts(const QByteArray& xml)
+{
+    QStringList out;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("t"))
+            out << r.readElementText();
+    return out;
+}
+
+QStringList cacheTexts(const QByteArray& xml)
+{
+    QStringList out;
+    for (const auto& s : elements(xml, QStringLiteral("s")))
+        out << s["v"];
+    return out;
+}
+
+TEST_F(WorkbookTest, ATextHoldingNulIsWrittenWholeOnEverySheet)
+{
+    makeDatabase(db, "CREATE TABLE Nul (ID INTEGER, T TEXT);"
+                     "INSERT INTO Nul VALUES (1, 'ab' || char(0) || 'cd'), (2, char(0)), (3, char(0) || '_x0000_' || char(1));");
+    ado::RecordsetPtr source = query(accessString(db), QStringLiteral("SELECT T FROM Nul ORDER BY ID"));
+    ASSERT_EQ(source->valueAt(0, 0).toString(), QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"));
+    const QString path = dir.filePath("nul.xlsx");
+    writeWorkbook(path, *source, ExportLayout::DataAndPivot);
+
+    const QStringList escaped{"ab_x0000_cd", "_x0000_", "_x0000__x005F_x0000__x0001_"};
+    const Parts parts(path);
+    const WorkbookSeen seen = readBack(path);
+    for (const SheetSeen& sheet : seen.sheets) {
+        if (sheet.name == QLatin1String("Query Results")) {
+            EXPECT_EQ(cellTexts(parts[sheet.part]), QStringList{"T"} + escaped);
+        }
+    }
+    EXPECT_EQ(cacheTexts(parts["xl/pivotCache/pivotCacheDefinition1.xml"]), escaped);
+
+    ado::RecordsetPtr back = query(excelString(path), QStringLiteral("SELECT T FROM [Query Results$]"));
+    EXPECT_EQ(table(*back), table(*source));
+}
+
 // LibreOffice Calc, run headless with a profile of its own, reads the pivot
 // tables from the package and writes them out again as its own data pilots.
 TEST_F(WorkbookTest, CalcReadsEachPivotOverTheDataRange)
