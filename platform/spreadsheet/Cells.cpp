@@ -5,12 +5,20 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <cstring>
 
 namespace spreadsheet::detail {
 
 void fail(qint64 number, const QString& description)
 {
     throw core::RuntimeError(number, description, QStringLiteral("Spreadsheet"));
+}
+
+void failWrite(const QString& shownName, int error)
+{
+    const QString reason
+        = error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("a write to its folder failed");
+    fail(75, QStringLiteral("The workbook '%1' cannot be written: %2.").arg(shownName, reason));
 }
 
 Cell cellOf(const core::Variant& v)

@@ -43,5 +43,9 @@ void appendEscaped(std::string& out, const QString& text);
 QByteArray sheetText(const QString& text);
 
 [[noreturn]] void fail(qint64 number, const QString& description);
+// A write of the workbook failed: named as the person knows it, never by the
+// temporary file behind it, with the system's reason (an errno value; 0 when
+// the system gave none).
+[[noreturn]] void failWrite(const QString& shownName, int error);
 
 } // namespace spreadsheet::detail

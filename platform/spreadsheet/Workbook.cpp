@@ -14,8 +14,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QSet>
@@ -160,6 +162,8 @@ private:
     void check();
     void writeSheets(const QString& file, const QString& tmpdir);
     void writeRows(lxw_workbook* wb, lxw_worksheet* ws);
+    void checkRowsFile(lxw_worksheet* ws) const;
+    void checkParts(const QString& file, const std::string& rowsPart, int error) const;
     void writeRecords(const QString& file);
     QByteArray cacheDefinition(const std::string& recordsId) const;
     QByteArray pivotTable(const QString& name, int cacheId) const;
@@ -167,7 +171,9 @@ private:
 
     const ado::Recordset& m_rows;
     const QList<SheetSpec>& m_sheets;
+    QString m_shown;   // the workbook, as failures name it
     QString m_dataSheet;
+    qint64 m_rowsBytes = 0;   // the rows' XML, as the writer's temporary file holds it
     QStringList m_names;
     qint64 m_rowCount = 0;
     std::vector<FieldStats> m_stats;
@@ -206,8 +212,22 @@ void Writer::check()
     m_stats.assign(size_t(columns), FieldStats());
 }
 
+// The rows go to the writer's temporary file, whose failed writes the
+// writer does not report: a full disk would otherwise give a workbook short
+// of rows.
+void Writer::checkRowsFile(lxw_worksheet* ws) const
+{
+    FILE* f = ws->optimize_tmpfile;
+    errno = 0;
+    if (!f)
+        failWrite(m_shown, errno);
+    if (std::fflush(f) != 0 || std::ferror(f))
+        failWrite(m_shown, errno);
+}
+
 void Writer::writeRows(lxw_workbook* wb, lxw_worksheet* ws)
 {
+    checkRowsFile(ws);
     lxw_format* dateFormat = workbook_add_format(wb);
     format_set_num_format(dateFormat, "yyyy-mm-dd");
     lxw_format* dateTimeFormat = workbook_add_format(wb);
@@ -260,7 +280,60 @@ void Writer::writeRows(lxw_workbook* wb, lxw_worksheet* ws)
                 fail(kFileError, QStringLiteral("Row %1 cannot be written: %2.")
                                      .arg(thousands(r + 1), QString::fromUtf8(lxw_strerror(e))));
         }
+        if (r % 4096 == 4095)
+            checkRowsFile(ws);
     }
+    lxw_worksheet_write_single_row(ws);   // the last row, which the writer holds until it closes
+    checkRowsFile(ws);
+    m_rowsBytes = std::ftell(ws->optimize_tmpfile);
+}
+
+// The writer also assembles each part in a temporary file before it goes
+// into the package, and a failed write there goes unreported too: on a disk
+// that filled up meanwhile, a part comes out cut short in a package that is
+// otherwise whole. So every small part must read back as well-formed XML,
+// and the rows' part must be at least as long as the rows.
+void Writer::checkParts(const QString& file, const std::string& rowsPart, int error) const
+{
+    int zipError = 0;
+    zip_t* z = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &zipError);
+    if (!z)
+        failWrite(m_shown, error);
+    bool whole = true;
+    const zip_int64_t entries = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < entries && whole; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            whole = false;
+            break;
+        }
+        const std::string name = st.name;
+        if (name == rowsPart) {
+            static constexpr qint64 closingTags = sizeof "<sheetData></sheetData></worksheet>" - 1;
+            whole = qint64(st.size) >= m_rowsBytes + closingTags;
+            continue;
+        }
+        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        whole = f && zip_fread(f, bytes.data(), st.size) == zip_int64_t(st.size);
+        if (f)
+            zip_fclose(f);
+        xmlDoc* doc = whole ? xmlReadMemory(bytes.constData(), int(bytes.size()), name.c_str(), nullptr, XML_PARSE_NONET)
+                            : nullptr;
+        whole = doc != nullptr;
+        xmlFreeDoc(doc);
+    }
+    zip_discard(z);
+    if (whole)
+        return;
+    // The writer's temporary files are gone by now. It held the rows and
+    // their copy in the sheet's part at once: a folder with less room than
+    // that was full while it wrote.
+    struct statvfs fs {};
+    if (!error && ::statvfs(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &fs) == 0
+        && qint64(fs.f_bavail) * qint64(fs.f_frsize) < 2 * m_rowsBytes)
+        error = ENOSPC;
+    failWrite(m_shown, error);
 }
 
 void Writer::writeSheets(const QString& file, const QString& tmpdir)
@@ -271,8 +344,9 @@ void Writer::writeSheets(const QString& file, const QString& tmpdir)
     options.tmpdir = const_cast<char*>(tmp.constData());
     lxw_workbook* wb = workbook_new_opt(QFile::encodeName(file).constData(), &options);
     if (!wb)
-        fail(kFileError, QStringLiteral("The workbook '%1' cannot be made.").arg(QDir::toNativeSeparators(file)));
+        fail(kFileError, QStringLiteral("The workbook '%1' cannot be made.").arg(m_shown));
     bool activated = false;
+    std::string rowsPart;
     try {
         for (const SheetSpec& spec : m_sheets) {
             lxw_worksheet* ws = workbook_add_worksheet(wb, spec.name.toUtf8().constData());
@@ -284,17 +358,26 @@ void Writer::writeSheets(const QString& file, const QString& tmpdir)
                 worksheet_activate(ws);
                 activated = true;
             }
-            if (spec.pivotTable.isEmpty())
+            if (spec.pivotTable.isEmpty()) {
                 writeRows(wb, ws);
+                rowsPart = "xl/worksheets/sheet" + std::to_string(&spec - m_sheets.data() + 1) + ".xml";
+            }
         }
     } catch (...) {
         workbook_close(wb);
         throw;
     }
+    errno = 0;
     const lxw_error e = workbook_close(wb);
+    // The writer's own text for a failed file operation is only "Zip generic
+    // error"; the system's reason is still in errno.
+    const int error = errno;
+    if (e != LXW_NO_ERROR && error)
+        failWrite(m_shown, error);
     if (e != LXW_NO_ERROR)
         fail(kFileError, QStringLiteral("The workbook '%1' cannot be written: %2.")
-                             .arg(QDir::toNativeSeparators(file), QString::fromUtf8(lxw_strerror(e))));
+                             .arg(m_shown, QString::fromUtf8(lxw_strerror(e))));
+    checkParts(file, rowsPart, error);
 }
 
 // One value as the cache lists or records it.
@@ -313,7 +396,7 @@ void Writer::writeRecords(const QString& file)
 {
     FILE* f = std::fopen(QFile::encodeName(file).constData(), "wb");
     if (!f)
-        fail(kFileError, QStringLiteral("The folder of '%1' cannot be written.").arg(QDir::toNativeSeparators(file)));
+        failWrite(m_shown, errno);
     const int columns = int(m_names.size());
     std::vector<std::unordered_map<std::string, int>> index(static_cast<size_t>(columns));
     m_items.assign(size_t(columns), {});
@@ -325,8 +408,13 @@ void Writer::writeRecords(const QString& file)
     out += kRelNs;
     out += "\" count=\"" + std::to_string(m_rowCount) + "\">";
     std::string item;
-    bool ok = true;
-    for (qint64 r = 0; r < m_rowCount && ok; ++r) {
+    int error = 0;
+    const auto flush = [&] {
+        if (std::fwrite(out.data(), 1, out.size(), f) != out.size())
+            error = errno;
+        out.clear();
+    };
+    for (qint64 r = 0; r < m_rowCount && !error; ++r) {
         out += "<r>";
         for (int c = 0; c < columns; ++c) {
             const Cell cell = cellOf(m_rows.valueAt(r, c));
@@ -342,16 +430,16 @@ void Writer::writeRecords(const QString& file)
             out += "<x v=\"" + std::to_string(it->second) + "\"/>";
         }
         out += "</r>";
-        if (out.size() > (1 << 20) - 4096) {
-            ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-            out.clear();
-        }
+        if (out.size() > (1 << 20) - 4096)
+            flush();
     }
     out += "</pivotCacheRecords>";
-    ok = ok && std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok)
-        fail(kFileError, QStringLiteral("The file '%1' cannot be written.").arg(QDir::toNativeSeparators(file)));
+    if (!error)
+        flush();
+    if (std::fclose(f) != 0 && !error)
+        error = errno;
+    if (error)
+        failWrite(m_shown, error);
 }
 
 std::string number(double v)
@@ -441,7 +529,7 @@ QByteArray Writer::pivotTable(const QString& name, int cacheId) const
 
 void Writer::addPivots(const QString& file, const QString& recordsFile)
 {
-    Package pkg(file);
+    Package pkg(file, m_shown);
     std::string workbookPart;
     for (const Relationship& r : pkg.relationships({}))
         if (r.type == reltype::officeDocument)
@@ -536,6 +624,7 @@ void Writer::addPivots(const QString& file, const QString& recordsFile)
 void Writer::write(const QString& path)
 {
     check();
+    m_shown = QDir::toNativeSeparators(path);
     const QFileInfo target(path);
     const QString dir = target.absolutePath();
     if (!QFileInfo(dir).isDir())
@@ -551,8 +640,7 @@ void Writer::write(const QString& path)
     }
     if (::chmod(QFile::encodeName(workbook.path()).constData(), S_IRUSR | S_IWUSR) != 0
         || ::rename(QFile::encodeName(workbook.path()).constData(), QFile::encodeName(path).constData()) != 0)
-        fail(kFileError, QStringLiteral("The workbook '%1' cannot be written: %2.")
-                             .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
+        failWrite(m_shown, errno);
     workbook.keep();
 }
 
