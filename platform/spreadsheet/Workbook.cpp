@@ -10,12 +10,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStandardPaths>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -23,9 +25,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <unordered_map>
 
 namespace spreadsheet {
@@ -109,6 +113,8 @@ public:
         if (!m_path.isEmpty())
             QFile::remove(m_path);
     }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
     const QString& path() const { return m_path; }
     void keep() { m_path.clear(); }
 
@@ -656,10 +662,120 @@ void writeWorkbook(const QString& path, const ado::Recordset& rows, ExportLayout
     writeWorkbook(path, rows, sheetsOf(layout));
 }
 
+namespace {
+
+const QString kExportFolderPrefix = QStringLiteral("tessera-export-");
+
+// A private folder of an earlier export, untouched for a day, no program
+// still has open: its own mode and owner, and nothing in it changed since.
+bool isStaleExportFolder(const QString& path, qint64 now)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
+        || (st.st_mode & 0777) != 0700)
+        return false;
+    constexpr qint64 day = 24 * 60 * 60;
+    if (now - st.st_mtime < day)
+        return false;
+    const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (::lstat(QFile::encodeName(path + u'/' + entry).constData(), &st) != 0 || now - st.st_mtime < day)
+            return false;
+    }
+    return true;
+}
+
+void removeStaleExportFolders(const QString& tempPath)
+{
+    const qint64 now = ::time(nullptr);
+    const QStringList folders = QDir(tempPath).entryList({kExportFolderPrefix + u'*'},
+                                                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& folder : folders) {
+        const QString path = tempPath + u'/' + folder;
+        if (isStaleExportFolder(path, now))
+            QDir(path).removeRecursively();
+    }
+}
+
+// Renames without replacing; 0, or the errno value (EEXIST when the name is taken).
+int renameNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A filesystem that cannot: a hard link refuses a taken name as well.
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    ::unlink(source.constData());
+    return 0;
+}
+
+// A copy of the workbook beside target, under a name of our own.
+QString copyBeside(const QString& path, const QString& folder, const QString& shown)
+{
+    PendingFile copy(reserveName(folder, QFileInfo(path).fileName()));
+    QFile in(path);
+    QFile out(copy.path());
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        failWrite(shown, errno);
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        if (out.write(chunk) != chunk.size())
+            failWrite(shown, errno);
+    }
+    if (in.error() != QFileDevice::NoError || !out.flush() || ::fsync(out.handle()) != 0)
+        failWrite(shown, errno);
+    out.close();
+    const QString kept = copy.path();
+    copy.keep();
+    return kept;
+}
+
+} // namespace
+
+QString keepInDocuments(const QString& path)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QFileInfo source(path);
+    const QString stem = source.completeBaseName();
+    const QString suffix = source.suffix().isEmpty() ? QString() : u'.' + source.suffix();
+    QString from = path;
+    std::optional<PendingFile> copy;
+    for (int n = 1; n < 10000; ++n) {
+        const QString target = folder + u'/' + (n == 1 ? stem : QStringLiteral("%1 (%2)").arg(stem).arg(n)) + suffix;
+        const int error = renameNoReplace(from, target);
+        if (error == EEXIST)
+            continue;
+        if (error == EXDEV && from == path) {
+            // Another filesystem: a whole copy first, then the name.
+            copy.emplace(copyBeside(path, folder, QDir::toNativeSeparators(target)));
+            from = copy->path();
+            --n;
+            continue;
+        }
+        if (error)
+            failWrite(QDir::toNativeSeparators(target), error);
+        if (copy)
+            copy->keep();
+        if (from != path)
+            QFile::remove(path);
+        if (source.absoluteDir().dirName().startsWith(kExportFolderPrefix))
+            QDir().rmdir(source.absolutePath());
+        return target;
+    }
+    fail(kFileError, QStringLiteral("The folder '%1' has no free name for the workbook.").arg(QDir::toNativeSeparators(folder)));
+}
+
 QString privateExportPath(const QString& fileName)
 {
+    removeStaleExportFolders(QDir::tempPath());
     // mkdtemp makes the folder with the owner's rights only (0700).
-    QByteArray templ = QFile::encodeName(QDir::tempPath() + QStringLiteral("/tessera-export-XXXXXX"));
+    QByteArray templ = QFile::encodeName(QDir::tempPath() + u'/' + kExportFolderPrefix + QStringLiteral("XXXXXX"));
     if (!::mkdtemp(templ.data()))
         fail(kFileError, QStringLiteral("No folder for the workbook can be made in '%1': %2.")
                              .arg(QDir::toNativeSeparators(QDir::tempPath()), QString::fromLocal8Bit(std::strerror(errno))));
