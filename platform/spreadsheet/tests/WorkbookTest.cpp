@@ -617,6 +617,46 @@ TEST_F(FullDisk, AFullFilesystemIsNamedWithTheSystemsReason)
     }
 }
 
+// The documents folder on a filesystem of its own: the workbook is copied
+// whole, or, where it does not fit, stays where it was.
+TEST_F(WorkbookTest, AWorkbookKeptInDocumentsOnAnotherFilesystem)
+{
+    ado::RecordsetPtr source = query(accessString(db), QStringLiteral("SELECT * FROM Mixed ORDER BY ID"));
+    const QList<QStringList> expected = table(*source);
+    const QString home = dir.filePath("home");
+    QDir().mkpath(home);
+    for (const qint64 size : {qint64(4) << 20, qint64(8) << 10}) {
+        SCOPED_TRACE(size);
+        const QString path = dir.filePath("private/Query Results.xlsx");
+        QDir().mkpath(dir.filePath("private"));
+        writeWorkbook(path, *source, ExportLayout::DataAndPivot);
+        const std::optional<QString> seen = onSmallFilesystem(home, size, [&] {
+            qputenv("HOME", QFile::encodeName(home));
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+            QDir().mkpath(home + QStringLiteral("/Documents"));
+            QString out;
+            try {
+                const QString kept = keepInDocuments(path);
+                ado::RecordsetPtr back = query(excelString(kept), QStringLiteral("SELECT * FROM [Query Results$]"));
+                out = kept + (table(*back) == expected ? QStringLiteral(" whole") : QStringLiteral(" damaged"));
+            } catch (const core::RuntimeError& e) {
+                out = e.description();
+            }
+            return out + u'|' + filesIn(home + QStringLiteral("/Documents")).join(u',') + u'|'
+                + (QFileInfo::exists(path) ? QStringLiteral("stays") : QStringLiteral("gone"));
+        });
+        if (!seen)
+            GTEST_SKIP() << "no filesystem of a small size can be mounted here";
+        const QString target = home + QStringLiteral("/Documents/Query Results.xlsx");
+        if (size > (1 << 20))
+            EXPECT_EQ(seen->toStdString(), (target + " whole|Query Results.xlsx|gone").toStdString());
+        else
+            EXPECT_EQ(seen->toStdString(),
+                      ("The workbook '" + target + "' cannot be written: No space left on device.||stays").toStdString());
+        QDir(dir.filePath("private")).removeRecursively();
+    }
+}
+
 // LibreOffice Calc, run headless with a profile of its own, reads the pivot
 // tables from the package and writes them out again as its own data pilots.
 TEST_F(WorkbookTest, CalcReadsEachPivotOverTheDataRange)
