@@ -1,5 +1,6 @@
 #include "WorkbookLoader.h"
 
+#include "AccessDates.h"
 #include "SheetTable.h"
 
 #include "platform/core/ErrorInfo.h"
@@ -10,15 +11,34 @@
 #include <mdbtools.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 // Access database files, read through libmdb into the SQLite database the
-// engine hands us. libmdb hands every value over as text (dates in the
-// format we set), which the columns' declared types turn back into numbers.
+// engine hands us. libmdb hands every value over as text, which the columns'
+// declared types turn back into numbers; dates we read from the stored
+// number ourselves, since libmdb's text of them fails outside 1900 to 4637.
 namespace ado::workbook {
+
+std::string accessDateText(double stored)
+{
+    // The first and the last day of the years 100 to 9999.
+    constexpr double firstDay = -657434;
+    constexpr double lastDay = 2958465;
+    if (!std::isfinite(stored) || stored <= firstDay - 1 || stored >= lastDay + 1)
+        return {};
+    const double whole = std::trunc(stored);
+    const double fraction = stored < 0 ? whole - stored : stored - whole;
+    // Rounded as libmdb rounds, so that every date it reads right stays as it was.
+    const qint64 seconds = qint64(fraction * 86400.0 + 0.5);
+    const qint64 day = qint64(whole) + seconds / 86400;
+    if (day < qint64(firstDay) || day > qint64(lastDay))
+        return {};
+    return isoDateTime(civilDay(1899, 12, 30) + day, seconds % 86400);
+}
 
 namespace {
 
@@ -81,6 +101,16 @@ struct MdbCloser {
 struct TableCloser {
     void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
 };
+
+// The stored number of a DateTime value of the row just fetched: libmdb
+// leaves its place on the data page it read the row from.
+std::string storedDate(MdbHandle* mdb, const MdbColumn* col)
+{
+    if (col->cur_value_len != 8 || col->cur_value_start < 0
+        || col->cur_value_start + 8 > int(std::min<size_t>(mdb->fmt->pg_size, sizeof mdb->pg_buf)))
+        return {};
+    return accessDateText(mdb_get_double(mdb->pg_buf, col->cur_value_start));
+}
 
 const QString kCopyFailure = QStringLiteral("The database file could not be copied: %1");
 
@@ -147,6 +177,11 @@ void copyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* db, const QStrin
                 // Jet's True is -1.
                 const bool yes = length > 0 && buffers[i][0] != '0';
                 sqlite3_bind_int(st, int(i + 1), yes ? -1 : 0);
+            } else if (type == MDB_DATETIME) {
+                // A day number no date of the years 100 to 9999 has is Null.
+                const std::string date = storedDate(mdb, columns[i]);
+                if (!date.empty())
+                    sqlite3_bind_text(st, int(i + 1), date.data(), int(date.size()), SQLITE_TRANSIENT);
             } else if (type == MDB_BINARY)
                 sqlite3_bind_blob(st, int(i + 1), buffers[i].data(), length, SQLITE_STATIC);
             else
