@@ -477,29 +477,6 @@ TEST_F(WorkbookTest, ATextHoldingNulIsWrittenWholeOnEverySheet)
     EXPECT_EQ(table(*back), table(*source));
 }
 
-// Files of this process may grow to at most this size while it stands: a
-// write past it fails with EFBIG instead of the signal that would end us.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
-
 // Runs f in a child process with a filesystem of `bytes` at folder, in a
 // mount namespace of the child's own; what f returns comes back. Nothing when
 // this machine lets no such filesystem be made.
