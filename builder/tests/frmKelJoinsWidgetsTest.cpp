@@ -231,4 +231,35 @@ TEST_F(JoinsWidgets, JoinStepsPlayThroughTheRealWidgets)
     EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
+TEST_F(JoinsWidgets, TheLockShowsThePreselectedFieldsSelectedAlsoAsTheFirstItemOfTheirList)
+{
+    frmKel* w = showOnJoins();
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* fromField;
+        const char* toField;
+    };
+    const Case cases[] = {
+        {"[Customers]", "[Orders]", "[Customers].[CustomerID]", "[Orders].[CustomerID]"},
+        {"[Orders]", "[Customers]", "[Orders].[CustomerID]", "[Customers].[CustomerID]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        chooseByKeys(w->cmbJoinTables[0], c.from);
+        chooseByKeys(w->cmbJoinTables[1], c.to);
+        QTest::mouseClick(w->cmdlockTables, Qt::LeftButton);
+        const char* const wanted[] = {c.fromField, c.toField};
+        for (int side = 0; side < 2; ++side) {
+            QListWidget* list = w->lstJoinFields[side];
+            ASSERT_EQ(list->selectedItems().size(), 1) << side;
+            EXPECT_EQ(list->selectedItems().first()->text(), wanted[side]);
+            EXPECT_EQ(list->currentItem()->text(), wanted[side]);
+        }
+        EXPECT_TRUE(w->cmdAddJoin->isEnabled());
+        QTest::mouseClick(w->cmdlockTables, Qt::LeftButton);   // unlocked for the next pair
+    }
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
 } // namespace
