@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -115,6 +116,34 @@ TEST_F(BuildQueryWidgets, TypingAndChoosingInTheValueBoxes)
     EXPECT_EQ(w->cmbAvailableValues1->count(), 0);
     EXPECT_EQ(w->cmbAvailableValues1->currentText(), "");
     EXPECT_FALSE(w->cmdCommit->isEnabled());
+}
+
+TEST_F(BuildQueryWidgets, TheOperatorListShowsEveryEntryWholeInEveryModeAndAtTheSmallestWindow)
+{
+    QListWidget* list = w->lstOperands;
+    const auto everyEntryWhole = [&](const char* mode) {
+        SCOPED_TRACE(mode);
+        QApplication::processEvents();
+        ASSERT_GT(list->count(), 0);
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+        for (int i = 0; i < list->count(); ++i) {
+            const QString text = list->item(i)->text();
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(text), list->visualItemRect(list->item(i)).width())
+                << text.toStdString();
+            EXPECT_LE(list->sizeHintForIndex(list->model()->index(i, 0)).width(), list->viewport()->width())
+                << text.toStdString();
+        }
+    };
+    ASSERT_TRUE(list->findItems(QStringLiteral("does not contain"), Qt::MatchExactly).size() == 1);
+    everyEntryWhole("where");
+    w->resize(w->minimumSizeHint());
+    everyEntryWhole("where, smallest window");
+    hands::click(w->optQuery[1]);
+    everyEntryWhole("group");
+    hands::click(w->optQuery[2]);
+    everyEntryWhole("order");
+    hands::click(w->optQuery[0]);
+    everyEntryWhole("where again");
 }
 
 TEST_F(BuildQueryWidgets, TheModeOptionsAndThePreviewWithAnAmpersand)

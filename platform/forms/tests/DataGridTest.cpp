@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -472,3 +474,49 @@ TEST_F(ShownGrid, AnEmptyGridWithANewRowLineStandsOnItAndCodeAppendsBeforeIt)
     EXPECT_EQ(grid.currentRow(), 1);
     EXPECT_EQ(grid.currentColumn(), 1);
 }
+
+namespace {
+
+// The texts a style is asked to draw: the header labels as they show.
+class DrawnTexts : public QProxyStyle {
+public:
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole role) const override
+    {
+        drawn << text;
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+    }
+    mutable QStringList drawn;
+};
+
+TEST_F(ShownGrid, AHeaderWiderThanItsColumnShowsItsBeginningAndAnEllipsis)
+{
+    const QStringList names{QStringLiteral("[Customers].[CustomerID]"), QStringLiteral("ID"),
+                            QStringLiteral("COUNTOFOrderID")};
+    grid.bind(texts(names, {{"ALFKI", "1", "6"}}));
+    for (int c = 0; c < 3; ++c)
+        grid.setColumnWidthTwips(c, 900);
+    auto* style = new DrawnTexts;
+    QHeaderView* header = pane()->horizontalHeader();
+    header->setStyle(style);
+    QImage image(header->size(), QImage::Format_ARGB32);
+    header->viewport()->render(&image);
+
+    QStringList shown = style->drawn;
+    shown.removeDuplicates();
+    ASSERT_EQ(shown.size(), 3) << shown.join(u'|').toStdString();
+    const QChar ellipsis(0x2026);
+    for (int c : {0, 2}) {
+        SCOPED_TRACE(names[c].toStdString());
+        const QString& text = shown[c];
+        ASSERT_TRUE(text.endsWith(ellipsis)) << text.toStdString();
+        EXPECT_GE(text.size(), 4);
+        EXPECT_TRUE(names[c].startsWith(text.chopped(1))) << text.toStdString();
+        EXPECT_LE(header->fontMetrics().horizontalAdvance(text), header->sectionSize(c));
+    }
+    EXPECT_EQ(shown[1], "ID");   // one that fits shows whole
+    header->setStyle(nullptr);
+    delete style;
+}
+
+} // namespace
