@@ -434,8 +434,10 @@ void frmKelPresenter::cmdFieldValues_Click()
     step([&] { s.cmbAvailableValues1.clearList(); });
     step([&] { s.cmbAvailableValues2.clearList(); });
 
+    // An aggregate or calculated-field alias is no column of the query,
+    // whatever it holds ("Net.Total"): the database has no values of it.
     const QString field = m_members.sSelectedField;
-    if (!field.contains(QLatin1Char('.'))) {
+    if (!k.colQueryFields || !k.colQueryFields->toStringList().contains(field)) {
         step([&] {
             msgBox(resourceText(196) + QStringLiteral("\r\n") + resourceText(197), core::vbCritical | core::vbOKOnly,
                    k.sRunTimeControlCaption);

@@ -146,6 +146,50 @@ TEST_F(BuildQueryWidgets, TheOperatorListShowsEveryEntryWholeInEveryModeAndAtThe
     everyEntryWhole("where again");
 }
 
+TEST_F(BuildQueryWidgets, TheValueSearchRefusesEveryAliasAlsoOneWithAPointAndSearchesEveryColumn)
+{
+    KelGlobalDeclarations& k = kel();
+    const auto addRow = [](const ado::RecordsetPtr& rs, const QList<QPair<QString, core::Variant>>& cells) {
+        rs->addNew();
+        for (const auto& [name, value] : cells)
+            rs->setValue(name, value);
+        rs->update();
+    };
+    addRow(k.rsGroupBy, {{"FieldName", "[Orders].[Freight]"}, {"GroupBy", "SUM([Orders].[Freight])"},
+                         {"FieldAlias", "Net.Total"}, {"OutputYes/No", "YES"}});
+    addRow(k.rsGroupBy, {{"FieldName", "[Orders].[Freight]"}, {"GroupBy", "MAX([Orders].[Freight])"},
+                         {"FieldAlias", "MAXOFFreight"}, {"OutputYes/No", "YES"}});
+    addRow(k.rsCalcFields, {{"CalcField", "[Orders].[Freight] * 0.1"}, {"Alias", "Tax.Rate"}, {"OutputYes/No", "YES"}});
+    w->presenter().FillQueryFieldList();
+
+    struct Case {
+        const char* entry;
+        bool alias;
+    };
+    const Case cases[] = {
+        {"Net.Total", true}, {"MAXOFFreight", true}, {"Tax.Rate", true}, {"[ShipCountry]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        boxes.boxes.clear();
+        ASSERT_TRUE(hands::clickItem(w->lstSelectedFields, QString::fromLatin1(c.entry)));
+        ASSERT_TRUE(hands::clickItem(w->lstOperands, QStringLiteral("=")));
+        ASSERT_TRUE(w->cmdFieldValues->isEnabled());
+        QTest::mouseClick(w->cmdFieldValues, Qt::LeftButton);
+        if (c.alias) {
+            ASSERT_EQ(boxes.boxes.size(), 1);
+            EXPECT_EQ(boxes.boxes[0].prompt, "Value search not possible.\r\nSelected Field is a Calculated or Group Field");
+            EXPECT_EQ(boxes.boxes[0].title, "Sales queries");
+            EXPECT_EQ(boxes.boxes[0].buttons, core::vbCritical | core::vbOKOnly);
+            EXPECT_EQ(w->cmbAvailableValues1->count(), 0);
+        } else {
+            EXPECT_TRUE(boxes.boxes.isEmpty());
+            EXPECT_GT(w->cmbAvailableValues1->count(), 5);
+        }
+        EXPECT_EQ(s().stbOrv.text(), "Ready ...");
+    }
+}
+
 TEST_F(BuildQueryWidgets, TheModeOptionsAndThePreviewWithAnAmpersand)
 {
     hands::click(w->optQuery[1]);
