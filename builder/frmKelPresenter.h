@@ -219,6 +219,9 @@ public:
     void RecordJoinPair();
     void FillJoinFromTables();
     void ClearJoins();
+    // After a table move: when the joins still take in every selected table,
+    // the later tabs open as the join text opens them.
+    void EnableJoinedTabs();
     void PreselectMatchingFields();
     // The control given the focus last (nullptr before any).
     const forms::ControlState* focusedControl = nullptr;
