@@ -88,7 +88,9 @@ void frmKelPresenter::wireBuildQueryHandlers()
     s.cmdEditWhere.onClick = [this] { cmdEditWhere_Click(); };
     s.cmdSplit.onClick = [this] { cmdSplit_Click(); };
     s.cmdDeleteSplit.onClick = [this] { cmdDeleteSplit_Click(); };
-    s.dgrSQL.onCellEdited = [this](int column) { dgrSQL_CellEdited(column); };
+    s.dgrSQL.onCellEdited = [this](int column, const forms::CellBeforeEdit& before) {
+        dgrSQL_CellEdited(column, before);
+    };
     s.dgrSQL.onCellButtonClick = [this](int column) { dgrSQL_CellButtonClick(column); };
     s.dgrSQL.onHeaderClick = [this](int column) { dgrSQL_HeaderClick(column); };
     s.dgrSQL.onEditRefused = [this](qint64 number, const QString& description) {

@@ -284,4 +284,51 @@ TEST_F(BuildQueryWidgets, AnOverlongCellIsRefusedWithAMessage)
     EXPECT_EQ(boxes.boxes[0].buttons, core::vbCritical | core::vbOKOnly);
 }
 
+TEST_F(BuildQueryWidgets, ACellWhoseConditionWouldNotFitKeepsWhatItHeldTypedOrFromTheKeypad)
+{
+    QTest::mouseClick(w->cmdEditWhere, Qt::LeftButton);
+    const int country = kel().rsWhere->fields().indexOf(QStringLiteral("[Orders].[ShipCountry]"));
+    typeIntoCell(0, country, QStringLiteral("France"));
+    ASSERT_EQ(w->dgrSQL->cellText(0, country), "= 'France'");
+    const QString over(547, u'x');   // fits the cell, "= '...'" would not
+
+    struct Case {
+        const char* name;
+        bool keypad;
+        int row;   // 1: the new-row line
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"typed on the row", false, 0, "the cell is put back to what it held before the edit"},
+        {"typed on the new-row line", false, 1, "the cell is put back to what it held before the edit"},
+        {"keypad on the row", true, 0, "nothing was written"},
+        {"keypad on the new-row line", true, 1, "nothing was written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.boxes.clear();
+        if (c.keypad) {
+            ui.answerOk([&] {
+                kel().sCriteriaText = over;
+                kel().bCriteriaChanged = true;
+            });
+            clickCell(c.row, country);
+            QToolButton* button = pane()->viewport()->findChild<QToolButton*>();
+            ASSERT_TRUE(button && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            typeIntoCell(c.row, country, over);
+        }
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].prompt,
+                  "The condition would be longer than the 550 characters a criteria cell holds; " + QString(c.outcome) + ".");
+        EXPECT_EQ(kel().rsWhere->recordCount(), 1);
+        EXPECT_EQ(w->dgrSQL->model()->rowCount(), 2);   // the row and the new-row line
+        EXPECT_EQ(w->dgrSQL->cellText(0, country), "= 'France'");
+    }
+    QTest::mouseClick(w->cmdSQLView, Qt::LeftButton);
+    EXPECT_TRUE(s().txtSQL.text().contains("[Orders].[ShipCountry] = 'France'")) << s().txtSQL.text().toStdString();
+    EXPECT_FALSE(s().txtSQL.text().contains("xxx"));
+}
+
 } // namespace

@@ -80,8 +80,9 @@ void DataGridPane::finishEdit()
 void DataGridPane::commitData(QWidget* editor)
 {
     const quint64 writesBefore = m_grid->model()->writeCount();
+    const CellBeforeEdit before = m_grid->cellBeforeEdit(currentIndex());
     QTableView::commitData(editor);
-    m_grid->onCommitted(this, writesBefore);
+    m_grid->onCommitted(this, writesBefore, before);
 }
 
 void DataGridPane::scrollContentsBy(int dx, int dy)

@@ -97,6 +97,9 @@ TEST_F(ShownGrid, AUserEditGivesCellEditedAndACodeWriteDoesNot)
     typeInto(1, 1, "Smith");
     ASSERT_EQ(edited.count(), 1);
     EXPECT_EQ(edited.at(0).at(0).toInt(), 1);
+    const auto before = edited.at(0).at(1).value<forms::CellBeforeEdit>();
+    EXPECT_FALSE(before.appended);
+    EXPECT_EQ(before.value.toString(), "b1");   // what the cell held, so a handler can put it back
     EXPECT_EQ(rs->value("B").toString(), "Smith");   // the edited row is the current record
     EXPECT_EQ(rs->absolutePosition(), 2);
 
@@ -131,6 +134,7 @@ TEST_F(ShownGrid, TypingOnTheNewRowLineAppendsARecordAndStaysOnIt)
     EXPECT_TRUE(rs->value("A").isNull());
     ASSERT_EQ(edited.count(), 1);
     EXPECT_EQ(edited.at(0).at(0).toInt(), 1);
+    EXPECT_TRUE(edited.at(0).at(1).value<forms::CellBeforeEdit>().appended);   // no record was there
     EXPECT_EQ(grid.currentRow(), 1);
     EXPECT_FALSE(grid.isNewRowLine(1));
     EXPECT_TRUE(grid.isNewRowLine(2));
