@@ -66,10 +66,11 @@ void bindCriteriaGrid(forms::DataGrid* widget, CriteriaGridState& state)
         if (!life.expired())
             forms::guarded(notice);
     };
-    QObject::connect(widget, &forms::DataGrid::cellEdited, widget, [deliver, &state](int column) {
+    QObject::connect(widget, &forms::DataGrid::cellEdited, widget,
+                     [deliver, &state](int column, const forms::CellBeforeEdit& before) {
         deliver([&] {
             if (state.onCellEdited)
-                state.onCellEdited(column);
+                state.onCellEdited(column, before);
         });
     });
     QObject::connect(widget, &forms::DataGrid::cellButtonClicked, widget, [deliver, &state](int column) {

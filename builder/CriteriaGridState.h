@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ado/Recordset.h"
+#include "platform/forms/CellBeforeEdit.h"
 #include "platform/forms/ControlState.h"
 
 #include <QHash>
@@ -50,8 +51,9 @@ public:
     // The widget reports the widths the end user dragged.
     std::function<double(int column)> widthReader;
 
-    // The end user's notices, each given the column.
-    std::function<void(int column)> onCellEdited;
+    // The end user's notices, each given the column; an edit also what the
+    // cell held before it.
+    std::function<void(int column, const forms::CellBeforeEdit& before)> onCellEdited;
     std::function<void(int column)> onCellButtonClick;
     std::function<void(int column)> onHeaderClick;
     // An edit the recordset refused (a text too long): the cell keeps its value.

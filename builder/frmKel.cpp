@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -85,6 +86,23 @@ QLineEdit* makeRowCaption(QWidget* parent, const QString& name)
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
     return e;
+}
+
+// A list whose entries are short words or phrases ("does not contain")
+// that must be read whole: it never narrows below its widest entry so far.
+void widenToEntries(QListWidget* list)
+{
+    const auto widen = [list] {
+        const int entries = list->sizeHintForColumn(0);
+        if (entries <= 0)
+            return;
+        const int needed = entries + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width()
+            + 2 * list->spacing();
+        if (needed > list->minimumWidth())
+            list->setMinimumWidth(needed);
+    };
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, widen);
+    QObject::connect(list->model(), &QAbstractItemModel::dataChanged, list, widen);
 }
 
 QIcon picture(const QWidget* w, const QString& name)
@@ -380,6 +398,7 @@ void frmKel::buildBuildQuery()
     lblValue2 = make<QLabel>(fraBuildQuery, QStringLiteral("lblValue2"));
     lstSelectedFields = make<QListWidget>(fraBuildQuery, QStringLiteral("lstSelectedFields"));
     lstOperands = make<QListWidget>(fraBuildQuery, QStringLiteral("lstOperands"));
+    widenToEntries(lstOperands);
     cmbAvailableValues1 = make<QComboBox>(fraBuildQuery, QStringLiteral("cmbAvailableValues1"));
     cmbAvailableValues2 = make<QComboBox>(fraBuildQuery, QStringLiteral("cmbAvailableValues2"));
     cmbAvailableValues1->setEditable(true);

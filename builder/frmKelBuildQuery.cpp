@@ -88,7 +88,9 @@ void frmKelPresenter::wireBuildQueryHandlers()
     s.cmdEditWhere.onClick = [this] { cmdEditWhere_Click(); };
     s.cmdSplit.onClick = [this] { cmdSplit_Click(); };
     s.cmdDeleteSplit.onClick = [this] { cmdDeleteSplit_Click(); };
-    s.dgrSQL.onCellEdited = [this](int column) { dgrSQL_CellEdited(column); };
+    s.dgrSQL.onCellEdited = [this](int column, const forms::CellBeforeEdit& before) {
+        dgrSQL_CellEdited(column, before);
+    };
     s.dgrSQL.onCellButtonClick = [this](int column) { dgrSQL_CellButtonClick(column); };
     s.dgrSQL.onHeaderClick = [this](int column) { dgrSQL_HeaderClick(column); };
     s.dgrSQL.onEditRefused = [this](qint64 number, const QString& description) {
@@ -434,8 +436,10 @@ void frmKelPresenter::cmdFieldValues_Click()
     step([&] { s.cmbAvailableValues1.clearList(); });
     step([&] { s.cmbAvailableValues2.clearList(); });
 
+    // An aggregate or calculated-field alias is no column of the query,
+    // whatever it holds ("Net.Total"): the database has no values of it.
     const QString field = m_members.sSelectedField;
-    if (!field.contains(QLatin1Char('.'))) {
+    if (!k.colQueryFields || !k.colQueryFields->toStringList().contains(field)) {
         step([&] {
             msgBox(resourceText(196) + QStringLiteral("\r\n") + resourceText(197), core::vbCritical | core::vbOKOnly,
                    k.sRunTimeControlCaption);

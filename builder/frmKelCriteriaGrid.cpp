@@ -43,6 +43,15 @@ bool isOneQuotedValue(const QString& text)
     return !inner.contains(u'\'');
 }
 
+// The refusal of a condition too long for its cell; outcome: what became
+// of the cell.
+QString overlongConditionText(const QString& outcome)
+{
+    return QStringLiteral("The condition would be longer than the %1 characters a criteria cell holds; %2.")
+        .arg(querymodel::kCriteriaCellSize)
+        .arg(outcome);
+}
+
 QString cellText(const ado::RecordsetPtr& rs, int column)
 {
     if (!rs || rs->eof() || rs->bof())
@@ -183,27 +192,54 @@ void frmKelPresenter::ShowCellButtons()
 
 // ---------------------------------------------------------------- editing cells
 
-void frmKelPresenter::dgrSQL_CellEdited(int ColIndex)
+void frmKelPresenter::dgrSQL_CellEdited(int ColIndex, const forms::CellBeforeEdit& before)
 {
     KelGlobalDeclarations& k = kel();
     const ado::RecordsetPtr rs = k.rsWhere;
     step([&] { k.sCriteriaText = cellText(rs, ColIndex); });
     const QString typed = k.sCriteriaText;
+    const QString condition = cellCondition(typed);
+    if (condition.size() > querymodel::kCriteriaCellSize) {
+        step([&] {
+            msgBox(overlongConditionText(QStringLiteral("the cell is put back to what it held before the edit")),
+                   core::vbCritical | core::vbOKOnly, k.sRunTimeControlCaption);
+        });
+        step([&] {
+            if (before.appended) {
+                rs->deleteCurrent();
+            } else {
+                rs->field(ColIndex).setValue(before.value);
+                rs->update();
+            }
+        });
+        return;
+    }
+    if (condition == typed)
+        return;
+    step([&] {
+        rs->field(ColIndex).setValue(condition);
+        rs->update();
+        k.sCriteriaText = condition;
+    });
+}
 
+QString frmKelPresenter::cellCondition(const QString& typed)
+{
+    const KelGlobalDeclarations& k = kel();
     // A cell that names its operator is the user's own condition.
     if (m_members.colOperators) {
         for (const QString& token : m_members.colOperators->toStringList())
             if (typed.contains(token))
-                return;
+                return typed;
     }
     if (typed.isEmpty())
-        return;
+        return typed;
 
     const QString value = core::lTrim(typed);
     QString condition;
     if (typed.contains(u'\'')) {
         if (startsWithConditionWord(value))
-            return;
+            return typed;
         const QString trimmed = value.trimmed();
         if (isOneQuotedValue(trimmed)) {
             condition = QStringLiteral("= ") + trimmed;
@@ -219,29 +255,14 @@ void frmKelPresenter::dgrSQL_CellEdited(int ColIndex)
         QString date;
         step([&] { date = core::formatDate(core::cDate(value), k.sDateFormat); });
         if (date.isEmpty())
-            return;
+            return typed;
         condition = k.sDatabaseProvider == QLatin1String("SQL Server")
             ? QStringLiteral("= '") + date + QLatin1Char('\'')
             : QStringLiteral("= #") + date + QLatin1Char('#');
     } else {
         condition = QStringLiteral("= '") + value + QLatin1Char('\'');
     }
-    condition = core::lTrim(condition);
-
-    if (condition.size() > querymodel::kCriteriaCellSize) {
-        step([&] {
-            msgBox(QStringLiteral("The condition would be longer than the %1 characters a criteria cell holds; "
-                                  "the cell keeps what was typed.")
-                       .arg(querymodel::kCriteriaCellSize),
-                   core::vbCritical | core::vbOKOnly, k.sRunTimeControlCaption);
-        });
-        return;
-    }
-    step([&] {
-        rs->field(ColIndex).setValue(condition);
-        rs->update();
-        k.sCriteriaText = condition;
-    });
+    return core::lTrim(condition);
 }
 
 void frmKelPresenter::dgrSQL_CellButtonClick(int ColIndex)
@@ -254,27 +275,22 @@ void frmKelPresenter::dgrSQL_CellButtonClick(int ColIndex)
     step([&] { uiServices().showDialog(EditingDialog::CriteriaBuilder, m_view.dialogOwner()); });
 
     if (k.bCriteriaChanged && rs && ColIndex >= 0 && ColIndex < rs->fields().count()) {
-        const QString text = k.sCriteriaText;
-        if (text.size() > querymodel::kCriteriaCellSize) {
+        // The keypad's text is normalised as a typed one, on the new-row
+        // line as on an existing row, and written once, as it will stay.
+        const QString condition = cellCondition(k.sCriteriaText);
+        if (condition.size() > querymodel::kCriteriaCellSize) {
             step([&] {
-                msgBox(QStringLiteral("The condition is longer than the %1 characters a criteria cell holds; "
-                                      "nothing was written.")
-                           .arg(querymodel::kCriteriaCellSize),
-                       core::vbCritical | core::vbOKOnly, k.sRunTimeControlCaption);
+                msgBox(overlongConditionText(QStringLiteral("nothing was written")), core::vbCritical | core::vbOKOnly,
+                       k.sRunTimeControlCaption);
             });
         } else {
             const bool newRowLine = rs->eof() || rs->bof();
-            bool written = false;
             step([&] {
                 if (newRowLine)
                     rs->addNew();
-                rs->field(ColIndex).setValue(text);
+                rs->field(ColIndex).setValue(condition);
                 rs->update();
-                written = true;
             });
-            // The new row's cell is normalised as an existing row's is.
-            if (written)
-                step([&] { dgrSQL_CellEdited(ColIndex); });
             step([&] { s.dgrSQL.setDataSource(k.rsWhere); });
         }
     }

@@ -553,6 +553,20 @@ void frmKelPresenter::ClearJoins()
     SetJoinGridWidths();
 }
 
+void frmKelPresenter::EnableJoinedTabs()
+{
+    const KelGlobalDeclarations& k = kel();
+    const QStringList selected = m_state.lstPymTableTo.items();
+    if (selected.size() < 2 || !hasRows(k.rsJoins))
+        return;
+    const QStringList joined = columnValues(k.rsJoinTablesUsed, kTableName);
+    for (const QString& table : selected)
+        if (!joined.contains(table))
+            return;
+    for (int tab : {querymodel::tab::SelectFields, querymodel::tab::BuildQuery, querymodel::tab::QueryResults})
+        m_state.TabKel.setTabEnabled(tab, true);
+}
+
 void frmKelPresenter::FillJoinFromTables()
 {
     KelGlobalDeclarations& k = kel();

@@ -766,6 +766,7 @@ void frmKelPresenter::cmdPymTableRight_Click()
         QString mode;
         EnableBuilderTabs(enable, mode);
     });
+    step([&] { EnableJoinedTabs(); });
 }
 
 void frmKelPresenter::cmdPymTableRightAll_Click()
@@ -787,6 +788,7 @@ void frmKelPresenter::cmdPymTableRightAll_Click()
         QString mode;
         EnableBuilderTabs(enable, mode);
     });
+    step([&] { EnableJoinedTabs(); });
 }
 
 void frmKelPresenter::cmdPymTableLeft_Click()
@@ -819,6 +821,7 @@ void frmKelPresenter::cmdPymTableLeft_Click()
     });
     step([&] { EnforceSingleTable(); });
     step([&] { ClearJoinsIfAny(); });
+    step([&] { EnableJoinedTabs(); });
 }
 
 void frmKelPresenter::cmdPymTableLeftAll_Click()
@@ -841,6 +844,7 @@ void frmKelPresenter::cmdPymTableLeftAll_Click()
     });
     step([&] { EnforceSingleTable(); });
     step([&] { ClearJoinsIfAny(); });
+    step([&] { EnableJoinedTabs(); });
 }
 
 void frmKelPresenter::lstPymTableSelection_Click()

@@ -187,8 +187,12 @@ public:
     void cmbJoinType_Change();
     void cmbJoinType_Click();
     void cmdEditWhere_Click();
-    void dgrSQL_CellEdited(int ColIndex);
+    // A condition too long for the cell puts back what the cell held.
+    void dgrSQL_CellEdited(int ColIndex, const forms::CellBeforeEdit& before);
     void dgrSQL_CellButtonClick(int ColIndex);
+    // The text a criteria cell holds once its bare value is made a
+    // condition; the text itself when it already is one or is empty.
+    QString cellCondition(const QString& typed);
     void dgrSQL_HeaderClick(int ColIndex);
     void dgrSQL_EditRefused(qint64 number, const QString& description);
     void cmdSplit_Click();
@@ -219,6 +223,9 @@ public:
     void RecordJoinPair();
     void FillJoinFromTables();
     void ClearJoins();
+    // After a table move: when the joins still take in every selected table,
+    // the later tabs open as the join text opens them.
+    void EnableJoinedTabs();
     void PreselectMatchingFields();
     // The control given the focus last (nullptr before any).
     const forms::ControlState* focusedControl = nullptr;

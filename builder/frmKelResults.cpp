@@ -64,19 +64,21 @@ void frmKelPresenter::cmdRunQuery_Click()
     }
 
     std::optional<forms::BusyPointer> busy;
+    // The new results replace rsQueryResults only once they are open: a run
+    // that opens nothing (no recordset wanted, no connection) leaves the
+    // rows the grid shows to the sort buttons and the export.
+    ado::RecordsetPtr fresh = ado::Recordset::create();
     try {
         recolourBlack(s.txtSQLErrors);
         SetStatusText(QStringLiteral("Running Query .."));
         if (k.bShowQueryResults)
             s.TabKel.setCurrentTab(4);
         k.sCurrentSQL = s.txtSQL.text();
-        // The previous results go with their last holder (the grid lets go
-        // when it is bound anew or unbound).
-        k.rsQueryResults = ado::Recordset::create();
         if (k.bCreateQueryRecordset) {
             busy.emplace();
             k.activeConnection();
-            savedqueries::openQueryResults(*k.rsQueryResults, k.sCurrentSQL, k.oActiveConnection, k.lMaxRecords);
+            savedqueries::openQueryResults(*fresh, k.sCurrentSQL, k.oActiveConnection, k.lMaxRecords);
+            k.rsQueryResults = fresh;
             s.dgrQueryResults.setDataSource(k.rsQueryResults);
             s.cmdAsc.setEnabled(true);
             s.cmdDesc.setEnabled(true);
@@ -88,8 +90,8 @@ void frmKelPresenter::cmdRunQuery_Click()
         if (!k.bShowQueryResults)
             s.form.setWindowState(1);
         SetStatusText(QStringLiteral("Ready .."));
-        sharedBridge().PassSQLandResultRecordset(0, QString(), k.sCurrentSQL, k.rsQueryResults,
-                                                 createdWhenAbsent(k.rsWhere), createdWhenAbsent(k.rsHaving));
+        sharedBridge().PassSQLandResultRecordset(0, QString(), k.sCurrentSQL, fresh, createdWhenAbsent(k.rsWhere),
+                                                 createdWhenAbsent(k.rsHaving));
     } catch (const std::exception& e) {
         const auto* runtime = dynamic_cast<const core::RuntimeError*>(&e);
         const qint64 number = runtime ? runtime->number() : core::err::InvalidProcedureCall;
@@ -105,6 +107,7 @@ void frmKelPresenter::cmdRunQuery_Click()
             step([&] { SetStatusText(QStringLiteral("Ready ..")); });
             return;
         }
+        k.rsQueryResults = fresh;
         step([&] { writeOutcome(s.txtSQLErrors, savedqueries::syntaxErrorText(description)); });
         busy.reset();
         step([&] { s.dgrQueryResults.setDataSource(nullptr); });

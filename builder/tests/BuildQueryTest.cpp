@@ -426,15 +426,18 @@ protected:
     void typeCell(int row, const QString& column, const QString& text)
     {
         const ado::RecordsetPtr rs = kel().rsWhere;
+        forms::CellBeforeEdit before;
         if (row < 0) {
             rs->addNew();
+            before.appended = true;
         } else {
             rs->moveFirst();
             rs->move(row);
+            before.value = rs->value(column);
         }
         rs->setValue(column, text);
         rs->update();
-        window->dgrSQL_CellEdited(rs->fields().indexOf(column));
+        window->dgrSQL_CellEdited(rs->fields().indexOf(column), before);
     }
     QString cell(const QString& column)
     {
@@ -483,18 +486,42 @@ TEST_F(CriteriaGrid, TheCellNormaliser)
     }
 }
 
-TEST_F(CriteriaGrid, AnEmptiedCellIsLeftAndAnOverlongResultIsRefused)
+TEST_F(CriteriaGrid, AnEmptiedCellIsLeftAndAnOverlongResultPutsBackWhatTheCellHeld)
 {
     openTwo();
-    typeCell(-1, QStringLiteral("[Sales].[Region]"), QString());
-    EXPECT_EQ(cell(QStringLiteral("[Sales].[Region]")), "");
+    const QString region = QStringLiteral("[Sales].[Region]");
+    typeCell(-1, region, QString());
+    EXPECT_EQ(cell(region), "");
     EXPECT_TRUE(boxes.boxes.isEmpty());
 
-    const QString typed(548, u'x');   // fits; "= '...'" would not
-    typeCell(0, QStringLiteral("[Sales].[Region]"), typed);
-    EXPECT_EQ(cell(QStringLiteral("[Sales].[Region]")), typed);
-    ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(boxes.boxes[0].buttons, core::vbCritical | core::vbOKOnly);
+    // "= '" and "'" around the value: 546 characters fill the cell's 550.
+    struct Case {
+        const char* name;
+        int row;   // -1: the new-row line
+        int length;
+        QStringList cells;   // the column afterwards
+    };
+    const QString fits = "= '" + QString(546, u'x') + "'";
+    const Case cases[] = {
+        {"fits exactly", 0, 546, {fits}},
+        {"one over, on a row", 0, 547, {fits}},
+        {"far over, on a row", 0, 550, {fits}},
+        {"one over, on the new-row line", -1, 547, {fits}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.boxes.clear();
+        typeCell(c.row, region, QString(c.length, u'x'));
+        EXPECT_EQ(whereCells(region), c.cells);
+        if (c.length + 4 <= 550) {
+            EXPECT_TRUE(boxes.boxes.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].prompt, "The condition would be longer than the 550 characters a criteria cell "
+                                         "holds; the cell is put back to what it held before the edit.");
+        EXPECT_EQ(boxes.boxes[0].buttons, core::vbCritical | core::vbOKOnly);
+    }
 }
 
 TEST_F(CriteriaGrid, TheReturnToTheSqlWindowPurgesEmptyLines)
@@ -627,16 +654,37 @@ TEST_F(CriteriaGrid, TheKeypadRoundTrip)
     EXPECT_TRUE(s().dgrSQL.hasCellButton(region));
     EXPECT_EQ(k.sCriteriaText, "");
 
-    // Over a cell's size: a message, nothing written, no new row.
-    k.rsWhere->moveLast();
-    k.rsWhere->moveNext();
-    ui.answerOk([&] {
-        k.sCriteriaText = QString(600, u'x');
-        k.bCriteriaChanged = true;
-    });
-    window->dgrSQL_CellButtonClick(region);
-    EXPECT_EQ(k.rsWhere->recordCount(), 1);
-    EXPECT_EQ(boxes.boxes.size(), 1);
+    // Over a cell's size as typed, or once normalised ("= '" and "'"
+    // around 547 characters): a message, nothing written, no new row.
+    struct Over {
+        const char* name;
+        bool newRowLine;
+        int length;
+    };
+    const Over overs[] = {
+        {"as typed, new-row line", true, 600},
+        {"normalised, new-row line", true, 547},
+        {"normalised, on the row", false, 547},
+    };
+    for (const Over& o : overs) {
+        SCOPED_TRACE(o.name);
+        boxes.boxes.clear();
+        if (o.newRowLine) {
+            k.rsWhere->moveLast();
+            k.rsWhere->moveNext();
+        } else {
+            k.rsWhere->moveFirst();
+        }
+        ui.answerOk([&] {
+            k.sCriteriaText = QString(o.length, u'x');
+            k.bCriteriaChanged = true;
+        });
+        window->dgrSQL_CellButtonClick(region);
+        EXPECT_EQ(whereCells(QStringLiteral("[Sales].[Region]")), QStringList{"= 'Smith'"});
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].prompt, "The condition would be longer than the 550 characters a criteria cell "
+                                         "holds; nothing was written.");
+    }
 }
 
 TEST_F(CriteriaGrid, HeaderClicksWidenTheColumn)

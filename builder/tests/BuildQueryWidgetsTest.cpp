@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -117,6 +118,78 @@ TEST_F(BuildQueryWidgets, TypingAndChoosingInTheValueBoxes)
     EXPECT_FALSE(w->cmdCommit->isEnabled());
 }
 
+TEST_F(BuildQueryWidgets, TheOperatorListShowsEveryEntryWholeInEveryModeAndAtTheSmallestWindow)
+{
+    QListWidget* list = w->lstOperands;
+    const auto everyEntryWhole = [&](const char* mode) {
+        SCOPED_TRACE(mode);
+        QApplication::processEvents();
+        ASSERT_GT(list->count(), 0);
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+        for (int i = 0; i < list->count(); ++i) {
+            const QString text = list->item(i)->text();
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(text), list->visualItemRect(list->item(i)).width())
+                << text.toStdString();
+            EXPECT_LE(list->sizeHintForIndex(list->model()->index(i, 0)).width(), list->viewport()->width())
+                << text.toStdString();
+        }
+    };
+    ASSERT_TRUE(list->findItems(QStringLiteral("does not contain"), Qt::MatchExactly).size() == 1);
+    everyEntryWhole("where");
+    w->resize(w->minimumSizeHint());
+    everyEntryWhole("where, smallest window");
+    hands::click(w->optQuery[1]);
+    everyEntryWhole("group");
+    hands::click(w->optQuery[2]);
+    everyEntryWhole("order");
+    hands::click(w->optQuery[0]);
+    everyEntryWhole("where again");
+}
+
+TEST_F(BuildQueryWidgets, TheValueSearchRefusesEveryAliasAlsoOneWithAPointAndSearchesEveryColumn)
+{
+    KelGlobalDeclarations& k = kel();
+    const auto addRow = [](const ado::RecordsetPtr& rs, const QList<QPair<QString, core::Variant>>& cells) {
+        rs->addNew();
+        for (const auto& [name, value] : cells)
+            rs->setValue(name, value);
+        rs->update();
+    };
+    addRow(k.rsGroupBy, {{"FieldName", "[Orders].[Freight]"}, {"GroupBy", "SUM([Orders].[Freight])"},
+                         {"FieldAlias", "Net.Total"}, {"OutputYes/No", "YES"}});
+    addRow(k.rsGroupBy, {{"FieldName", "[Orders].[Freight]"}, {"GroupBy", "MAX([Orders].[Freight])"},
+                         {"FieldAlias", "MAXOFFreight"}, {"OutputYes/No", "YES"}});
+    addRow(k.rsCalcFields, {{"CalcField", "[Orders].[Freight] * 0.1"}, {"Alias", "Tax.Rate"}, {"OutputYes/No", "YES"}});
+    w->presenter().FillQueryFieldList();
+
+    struct Case {
+        const char* entry;
+        bool alias;
+    };
+    const Case cases[] = {
+        {"Net.Total", true}, {"MAXOFFreight", true}, {"Tax.Rate", true}, {"[ShipCountry]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        boxes.boxes.clear();
+        ASSERT_TRUE(hands::clickItem(w->lstSelectedFields, QString::fromLatin1(c.entry)));
+        ASSERT_TRUE(hands::clickItem(w->lstOperands, QStringLiteral("=")));
+        ASSERT_TRUE(w->cmdFieldValues->isEnabled());
+        QTest::mouseClick(w->cmdFieldValues, Qt::LeftButton);
+        if (c.alias) {
+            ASSERT_EQ(boxes.boxes.size(), 1);
+            EXPECT_EQ(boxes.boxes[0].prompt, "Value search not possible.\r\nSelected Field is a Calculated or Group Field");
+            EXPECT_EQ(boxes.boxes[0].title, "Sales queries");
+            EXPECT_EQ(boxes.boxes[0].buttons, core::vbCritical | core::vbOKOnly);
+            EXPECT_EQ(w->cmbAvailableValues1->count(), 0);
+        } else {
+            EXPECT_TRUE(boxes.boxes.isEmpty());
+            EXPECT_GT(w->cmbAvailableValues1->count(), 5);
+        }
+        EXPECT_EQ(s().stbOrv.text(), "Ready ...");
+    }
+}
+
 TEST_F(BuildQueryWidgets, TheModeOptionsAndThePreviewWithAnAmpersand)
 {
     hands::click(w->optQuery[1]);
@@ -209,6 +282,53 @@ TEST_F(BuildQueryWidgets, AnOverlongCellIsRefusedWithAMessage)
     EXPECT_EQ(kel().rsWhere->recordCount(), 0);
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].buttons, core::vbCritical | core::vbOKOnly);
+}
+
+TEST_F(BuildQueryWidgets, ACellWhoseConditionWouldNotFitKeepsWhatItHeldTypedOrFromTheKeypad)
+{
+    QTest::mouseClick(w->cmdEditWhere, Qt::LeftButton);
+    const int country = kel().rsWhere->fields().indexOf(QStringLiteral("[Orders].[ShipCountry]"));
+    typeIntoCell(0, country, QStringLiteral("France"));
+    ASSERT_EQ(w->dgrSQL->cellText(0, country), "= 'France'");
+    const QString over(547, u'x');   // fits the cell, "= '...'" would not
+
+    struct Case {
+        const char* name;
+        bool keypad;
+        int row;   // 1: the new-row line
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"typed on the row", false, 0, "the cell is put back to what it held before the edit"},
+        {"typed on the new-row line", false, 1, "the cell is put back to what it held before the edit"},
+        {"keypad on the row", true, 0, "nothing was written"},
+        {"keypad on the new-row line", true, 1, "nothing was written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.boxes.clear();
+        if (c.keypad) {
+            ui.answerOk([&] {
+                kel().sCriteriaText = over;
+                kel().bCriteriaChanged = true;
+            });
+            clickCell(c.row, country);
+            QToolButton* button = pane()->viewport()->findChild<QToolButton*>();
+            ASSERT_TRUE(button && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            typeIntoCell(c.row, country, over);
+        }
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].prompt,
+                  "The condition would be longer than the 550 characters a criteria cell holds; " + QString(c.outcome) + ".");
+        EXPECT_EQ(kel().rsWhere->recordCount(), 1);
+        EXPECT_EQ(w->dgrSQL->model()->rowCount(), 2);   // the row and the new-row line
+        EXPECT_EQ(w->dgrSQL->cellText(0, country), "= 'France'");
+    }
+    QTest::mouseClick(w->cmdSQLView, Qt::LeftButton);
+    EXPECT_TRUE(s().txtSQL.text().contains("[Orders].[ShipCountry] = 'France'")) << s().txtSQL.text().toStdString();
+    EXPECT_FALSE(s().txtSQL.text().contains("xxx"));
 }
 
 } // namespace

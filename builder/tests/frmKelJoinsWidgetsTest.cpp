@@ -231,4 +231,89 @@ TEST_F(JoinsWidgets, JoinStepsPlayThroughTheRealWidgets)
     EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
+TEST_F(JoinsWidgets, TheLockShowsThePreselectedFieldsSelectedAlsoAsTheFirstItemOfTheirList)
+{
+    frmKel* w = showOnJoins();
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* fromField;
+        const char* toField;
+    };
+    const Case cases[] = {
+        {"[Customers]", "[Orders]", "[Customers].[CustomerID]", "[Orders].[CustomerID]"},
+        {"[Orders]", "[Customers]", "[Orders].[CustomerID]", "[Customers].[CustomerID]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        chooseByKeys(w->cmbJoinTables[0], c.from);
+        chooseByKeys(w->cmbJoinTables[1], c.to);
+        QTest::mouseClick(w->cmdlockTables, Qt::LeftButton);
+        const char* const wanted[] = {c.fromField, c.toField};
+        for (int side = 0; side < 2; ++side) {
+            QListWidget* list = w->lstJoinFields[side];
+            ASSERT_EQ(list->selectedItems().size(), 1) << side;
+            EXPECT_EQ(list->selectedItems().first()->text(), wanted[side]);
+            EXPECT_EQ(list->currentItem()->text(), wanted[side]);
+        }
+        EXPECT_TRUE(w->cmdAddJoin->isEnabled());
+        QTest::mouseClick(w->cmdlockTables, Qt::LeftButton);   // unlocked for the next pair
+    }
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST_F(JoinsWidgets, ATableMoveKeepsTheLaterTabsOpenWhileTheJoinsTakeInEverySelectedTable)
+{
+    makeDatabase(db.path(), "CREATE TABLE Items (OrderID INTEGER, Qty INTEGER);");
+    kel().colTables->add(QStringLiteral("[Items]"), QStringLiteral("[Items]"));
+    enum Move { RightNothingSelected, RightAnotherTable, LeftNothingSelected };
+    struct Case {
+        const char* name;
+        Move move;
+        bool laterTabs;
+        int joins;
+    };
+    const Case cases[] = {
+        {"> with nothing selected", RightNothingSelected, true, 1},
+        {"> with a table not joined", RightAnotherTable, false, 1},
+        {"< with nothing selected", LeftNothingSelected, false, 0},   // the move back removes every join
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmKel* w = frmKel::instance();
+        w->Show(false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        frmKelState& s = w->state();
+        for (const char* table : {"[Orders]", "[Customers]"}) {
+            clickItem(w->lstPymTableSelection, QString::fromLatin1(table));
+            QTest::mouseClick(w->cmdPymTableRight, Qt::LeftButton);
+        }
+        QTabBar* tabs = w->TabKel->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        ASSERT_EQ(w->TabKel->currentIndex(), 1);
+        ASSERT_NO_FATAL_FAILURE(lockAndJoin(w));
+        ASSERT_TRUE(w->TabKel->isTabEnabled(2));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        ASSERT_EQ(w->TabKel->currentIndex(), 0);
+
+        QPushButton* button = c.move == LeftNothingSelected ? w->cmdPymTableLeft : w->cmdPymTableRight;
+        forms::ListBoxState& from = c.move == LeftNothingSelected ? s.lstPymTableTo : s.lstPymTableSelection;
+        if (c.move == RightAnotherTable)
+            clickItem(w->lstPymTableSelection, QStringLiteral("[Items]"));
+        else
+            from.setListIndex(-1);
+        (c.move == LeftNothingSelected ? s.cmdPymTableLeft : s.cmdPymTableRight).setEnabled(true);
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        EXPECT_EQ(kel().rsJoins->recordCount(), c.joins);
+        EXPECT_TRUE(w->TabKel->isTabEnabled(1));
+        for (int tab = 2; tab <= 4; ++tab)
+            EXPECT_EQ(w->TabKel->isTabEnabled(tab), c.laterTabs) << tab;
+        EXPECT_TRUE(boxes.boxes.isEmpty());
+        windowfixture::unloadWindow();
+        SetUp();
+        kel().colTables->add(QStringLiteral("[Items]"), QStringLiteral("[Items]"));
+    }
+}
+
 } // namespace

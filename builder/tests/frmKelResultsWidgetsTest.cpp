@@ -210,4 +210,44 @@ TEST_F(ResultsWidgets, WithoutShowingResultsTheRunMinimisesTheWindowAndTheRestor
     EXPECT_TRUE(w->cmdExcel->isEnabled());   // open with rows
 }
 
+TEST_F(ResultsWidgets, AfterARunThatOpensNothingTheButtonsSortTheRowsTheGridShows)
+{
+    enum Opens { ConnectionLost, NoRecordsetWanted };
+    for (Opens c : {ConnectionLost, NoRecordsetWanted}) {
+        SCOPED_TRACE(c == ConnectionLost ? "connection lost" : "no recordset wanted");
+        frmKel* w = show(kJoined);
+        QTest::mouseClick(w->cmdRunQuery, Qt::LeftButton);
+        forms::DataGrid* grid = w->dgrQueryResultsGrid;
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        const ado::RecordsetPtr shownRows = grid->recordset();
+
+        if (c == ConnectionLost)
+            kel().oActiveConnection->close();
+        else
+            kel().bCreateQueryRecordset = false;
+        clickTab(w->TabKel, 3);
+        w->state().txtSQL.setText(kJoined);
+        QTest::mouseClick(w->cmdRunQuery, Qt::LeftButton);
+        EXPECT_EQ(boxes.boxes.size(), c == ConnectionLost ? 1 : 0);
+        ASSERT_EQ(grid->recordset(), shownRows);
+        EXPECT_EQ(kel().rsQueryResults, shownRows);
+
+        clickHeader(grid, 1);
+        QTest::mouseClick(w->cmdDesc, Qt::LeftButton);
+        EXPECT_EQ(shown(grid, 1), (QStringList{"pear", "fig", "apple"}));
+        QTest::mouseClick(w->cmdAsc, Qt::LeftButton);
+        EXPECT_EQ(shown(grid, 1), (QStringList{"apple", "fig", "pear"}));
+        EXPECT_EQ(boxes.boxes.size(), c == ConnectionLost ? 1 : 0);   // no "object is closed"
+
+        // The export stays on for the rows shown.
+        w->resize(w->width() + 20, w->height());
+        QApplication::processEvents();
+        EXPECT_TRUE(w->cmdExcel->isEnabled());
+
+        windowfixture::unloadWindow();
+        boxes.boxes.clear();
+        SetUp();
+    }
+}
+
 } // namespace

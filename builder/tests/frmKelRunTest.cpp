@@ -197,8 +197,7 @@ TEST_F(Run, EveryOutcomeLeavesTheGridButtonsPanelStatusTabAndEventAsItsRowSays)
         }
         case NoRecordset:
             EXPECT_EQ(k.sCurrentSQL, sql);
-            EXPECT_NE(k.rsQueryResults, earlier);
-            EXPECT_EQ(k.rsQueryResults->state(), ado::adStateClosed);
+            EXPECT_EQ(k.rsQueryResults, earlier);   // what the grid shows stays sortable
             EXPECT_EQ(s().dgrQueryResults.dataSource(), earlier);
             EXPECT_TRUE(s().cmdAsc.enabled());
             EXPECT_EQ(panel.text(), oldText);
@@ -208,6 +207,7 @@ TEST_F(Run, EveryOutcomeLeavesTheGridButtonsPanelStatusTabAndEventAsItsRowSays)
             EXPECT_EQ(events[0].error, "");
             EXPECT_EQ(events[0].sql, sql);
             EXPECT_EQ(events[0].results->state(), ado::adStateClosed);
+            EXPECT_NE(events[0].results, earlier);
             break;
         case ConnectionError:
             ASSERT_EQ(boxes.boxes.size(), 1);
@@ -216,6 +216,7 @@ TEST_F(Run, EveryOutcomeLeavesTheGridButtonsPanelStatusTabAndEventAsItsRowSays)
             EXPECT_EQ(boxes.boxes[0].buttons, core::vbCritical | core::vbOKOnly);
             EXPECT_EQ(boxes.boxes[0].title, kCaption);
             EXPECT_EQ(s().dgrQueryResults.dataSource(), earlier);
+            EXPECT_EQ(k.rsQueryResults, earlier);
             EXPECT_TRUE(s().cmdAsc.enabled());
             EXPECT_TRUE(s().cmdExcel.enabled());
             EXPECT_EQ(panel.text(), oldText);

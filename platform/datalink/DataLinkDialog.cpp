@@ -51,8 +51,12 @@ DataLinkDialog::DataLinkDialog(QWidget* parent)
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_file, 1);
     fileRow->addWidget(m_browse);
+    // A row whose field is a layout gets a label without a buddy, which
+    // would show its "&" instead of underlining the key.
+    auto* fileLabel = new QLabel(tr("&File:"), filePage);
+    fileLabel->setBuddy(m_file);
     auto* fileForm = new QFormLayout(filePage);
-    fileForm->addRow(tr("&File:"), fileRow);
+    fileForm->addRow(fileLabel, fileRow);
 
     auto* serverPage = new QWidget(this);
     m_server = new QLineEdit(serverPage);

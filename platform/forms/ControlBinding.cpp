@@ -166,6 +166,16 @@ void toState(const std::weak_ptr<void>& life, Step&& change)
         guarded(change);
 }
 
+// Whether the list shows exactly that row picked: current and selected
+// (-1: none).
+bool showsRow(QListWidget* w, int row)
+{
+    const QList<QListWidgetItem*> selected = w->selectedItems();
+    if (row < 0)
+        return w->currentRow() < 0 && selected.isEmpty();
+    return w->currentRow() == row && selected.size() == 1 && w->row(selected.first()) == row;
+}
+
 void selectRow(QListWidget* w, int row)
 {
     if (row < 0) {
@@ -320,8 +330,10 @@ void bindList(QListWidget* widget, ListBoxState& state)
             applyCommon(w, s, c);
             return;
         }
-        // Qt moves the current row when items come and go; the state decides.
-        if (w->currentRow() != s.listIndex() || (s.listIndex() < 0 && !w->selectedItems().isEmpty()))
+        // Qt moves the current row when items come and go, and makes the
+        // first row current without selecting it when the list takes the
+        // focus; the state decides.
+        if (!showsRow(w, s.listIndex()))
             selectRow(w, s.listIndex());
     });
     widget->viewport()->installEventFilter(new PressWatcher(widget, binding));

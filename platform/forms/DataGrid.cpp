@@ -246,7 +246,23 @@ void DataGrid::keepOpenEdits()
     m_quietCommits = false;
 }
 
-void DataGrid::onCommitted(DataGridPane* p, quint64 writesBefore)
+CellBeforeEdit DataGrid::cellBeforeEdit(const QModelIndex& index) const
+{
+    CellBeforeEdit before;
+    if (!index.isValid() || !m_model->isBound())
+        return before;
+    if (m_model->isNewRowLine(index.row())) {
+        before.appended = true;
+        return before;
+    }
+    try {
+        before.value = m_model->recordset()->valueAt(index.row(), index.column());
+    } catch (const core::RuntimeError&) {
+    }
+    return before;
+}
+
+void DataGrid::onCommitted(DataGridPane* p, quint64 writesBefore, const CellBeforeEdit& before)
 {
     if (m_quietCommits)
         return;
@@ -254,7 +270,7 @@ void DataGrid::onCommitted(DataGridPane* p, quint64 writesBefore)
         const QModelIndex current = p->currentIndex();
         if (current.isValid()) {
             putRecordsetOn(current.row());
-            emit cellEdited(current.column());
+            emit cellEdited(current.column(), before);
         }
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ado/Recordset.h"
+#include "platform/forms/CellBeforeEdit.h"
 
 #include <QList>
 #include <QRect>
@@ -28,7 +29,8 @@ class RecordsetModel;
 // - Before each of its notices (cellEdited, cellButtonClicked, headerClicked)
 //   the grid puts the recordset on the notice's row, so a handler reads the
 //   row's cells from the recordset's fields.
-// - cellEdited is the end user's edit only; code writes to the recordset.
+// - cellEdited is the end user's edit only; code writes to the recordset. It
+//   says what the cell held before, so that a handler can put it back.
 // - A header click never sorts and never moves the current cell; it gives the
 //   column and the row current at the click.
 // - Splits are side-by-side panes over the same rows and columns with one
@@ -85,7 +87,7 @@ public:
     QTableView* split(int index) const;
 
 signals:
-    void cellEdited(int column);
+    void cellEdited(int column, const forms::CellBeforeEdit& before);
     void cellButtonClicked(int column);
     void headerClicked(int column, int rowBefore);
     void currentCellChanged(int row, int column);
@@ -106,7 +108,8 @@ private:
     void onCurrentChanged();
     void onRecordsetChanged();
     void keepOpenEdits();
-    void onCommitted(DataGridPane* pane, quint64 writesBefore);
+    CellBeforeEdit cellBeforeEdit(const QModelIndex& index) const;
+    void onCommitted(DataGridPane* pane, quint64 writesBefore, const CellBeforeEdit& before);
     void onHeaderClicked(DataGridPane* pane, int column);
     void onCellButton();
     void putRecordsetOn(int row);

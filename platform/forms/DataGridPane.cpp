@@ -3,11 +3,27 @@
 #include "DataGrid.h"
 #include "RecordsetModel.h"
 
-#include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QToolButton>
 
 namespace forms {
+
+DataGridHeader::DataGridHeader(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+    setTextElideMode(Qt::ElideRight);
+}
+
+void DataGridHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    QStyleOptionHeader section = *option;
+    section.rect = QRect(0, 0, sectionSize(logicalIndex), height());
+    const int room = style()->subElementRect(QStyle::SE_HeaderLabel, &section, this).width();
+    option->text = option->fontMetrics.elidedText(option->text, textElideMode(), room);
+}
 
 DataGridPane::DataGridPane(DataGrid* grid)
     : QTableView(grid)
@@ -23,6 +39,7 @@ DataGridPane::DataGridPane(DataGrid* grid)
     // again, which a delayed edit on a click of the selected cell would swallow.
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setWordWrap(false);
+    setHorizontalHeader(new DataGridHeader(this));
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSortIndicatorShown(false);
     horizontalHeader()->setHighlightSections(false);
@@ -63,8 +80,9 @@ void DataGridPane::finishEdit()
 void DataGridPane::commitData(QWidget* editor)
 {
     const quint64 writesBefore = m_grid->model()->writeCount();
+    const CellBeforeEdit before = m_grid->cellBeforeEdit(currentIndex());
     QTableView::commitData(editor);
-    m_grid->onCommitted(this, writesBefore);
+    m_grid->onCommitted(this, writesBefore, before);
 }
 
 void DataGridPane::scrollContentsBy(int dx, int dy)

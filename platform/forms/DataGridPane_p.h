@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHeaderView>
 #include <QTableView>
 
 class QToolButton;
@@ -7,6 +8,18 @@ class QToolButton;
 namespace forms {
 
 class DataGrid;
+
+// The column header of a pane: a name wider than its column shows its
+// beginning, where the table or the aggregate stands, and an ellipsis.
+// (The header's own elide mode does not reach the style's label here.)
+class DataGridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit DataGridHeader(QWidget* parent);
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;
+};
 
 // One split of a DataGrid: a table view over the grid's model and current
 // cell, with the cell button of the current cell. The grid decides; the pane

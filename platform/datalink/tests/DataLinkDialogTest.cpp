@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -64,6 +65,37 @@ TEST(DataLinkDialog, WorkbookForm)
     EXPECT_EQ(dialog.connectionString(), "Driver={Microsoft Excel Driver (*.xls)};DBQ=/data/book.xlsx");
     dialog.fileEdit()->clear();
     EXPECT_EQ(dialog.connectionString(), "");
+}
+
+TEST(DataLinkDialog, EveryLabelUnderlinesItsKeyAndTheKeyReachesItsField)
+{
+    DataLinkDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    // A label without a buddy would show its "&" as typed.
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text().contains(u'&'))
+            EXPECT_TRUE(label->buddy()) << label->text().toStdString();
+    }
+    struct Case {
+        DataLinkDialog::Kind kind;
+        Qt::Key key;
+        QWidget* field;
+    };
+    const Case cases[] = {
+        {DataLinkDialog::Access, Qt::Key_F, dialog.fileEdit()},
+        {DataLinkDialog::Excel, Qt::Key_F, dialog.fileEdit()},
+        {DataLinkDialog::SqlServer, Qt::Key_S, dialog.serverEdit()},
+        {DataLinkDialog::SqlServer, Qt::Key_P, dialog.passwordEdit()},
+        {DataLinkDialog::Access, Qt::Key_K, dialog.kindBox()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        dialog.kindBox()->setCurrentIndex(c.kind);
+        dialog.testButton()->setFocus();
+        QTest::keyClick(&dialog, c.key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), c.field);
+    }
 }
 
 // The real dialog, run modally by promptNew and answered by keys.

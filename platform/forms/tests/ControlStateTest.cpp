@@ -6,6 +6,7 @@
 #include "platform/forms/tests/DoubleClick.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -231,6 +232,37 @@ TEST(ListBinding, ClicksAndDoubleClicksOnTheWidgetReachTheStateOnce)
     r.list.setListIndex(0);
     EXPECT_EQ(widget.currentRow(), 0);
     EXPECT_EQ(r.ran, QStringList{"Click 0"});
+}
+
+TEST(ListBinding, ARowPickedByCodeIsShownSelectedAlsoWhenQtMadeItCurrentAlready)
+{
+    struct Case {
+        const char* name;
+        int pick;
+    };
+    const Case cases[] = {{"the first row", 0}, {"a later row", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* widget = new QListWidget(&window);
+        auto* other = new QLineEdit(&window);
+        RecordedList r;
+        forms::bindList(widget, r.list);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        for (const char* item : {"a", "b", "c"})
+            r.list.addItem(QString::fromLatin1(item));
+        // Taking the focus, the list makes its first row current, selecting nothing.
+        widget->setFocus();
+        ASSERT_EQ(widget->currentRow(), 0);
+        ASSERT_TRUE(widget->selectedItems().isEmpty());
+        r.list.setListIndex(c.pick);
+        EXPECT_EQ(widget->currentRow(), c.pick);
+        ASSERT_EQ(widget->selectedItems().size(), 1);
+        EXPECT_EQ(widget->row(widget->selectedItems().first()), c.pick);
+        EXPECT_EQ(r.ran, QStringList{QStringLiteral("Click %1").arg(c.pick)});
+    }
 }
 
 TEST(BusyPointer, GuardsNestAndTheDefaultPointerComesBackAtTheOutermostEnd)

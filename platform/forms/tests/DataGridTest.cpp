@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -95,6 +97,9 @@ TEST_F(ShownGrid, AUserEditGivesCellEditedAndACodeWriteDoesNot)
     typeInto(1, 1, "Smith");
     ASSERT_EQ(edited.count(), 1);
     EXPECT_EQ(edited.at(0).at(0).toInt(), 1);
+    const auto before = edited.at(0).at(1).value<forms::CellBeforeEdit>();
+    EXPECT_FALSE(before.appended);
+    EXPECT_EQ(before.value.toString(), "b1");   // what the cell held, so a handler can put it back
     EXPECT_EQ(rs->value("B").toString(), "Smith");   // the edited row is the current record
     EXPECT_EQ(rs->absolutePosition(), 2);
 
@@ -129,6 +134,7 @@ TEST_F(ShownGrid, TypingOnTheNewRowLineAppendsARecordAndStaysOnIt)
     EXPECT_TRUE(rs->value("A").isNull());
     ASSERT_EQ(edited.count(), 1);
     EXPECT_EQ(edited.at(0).at(0).toInt(), 1);
+    EXPECT_TRUE(edited.at(0).at(1).value<forms::CellBeforeEdit>().appended);   // no record was there
     EXPECT_EQ(grid.currentRow(), 1);
     EXPECT_FALSE(grid.isNewRowLine(1));
     EXPECT_TRUE(grid.isNewRowLine(2));
@@ -472,3 +478,49 @@ TEST_F(ShownGrid, AnEmptyGridWithANewRowLineStandsOnItAndCodeAppendsBeforeIt)
     EXPECT_EQ(grid.currentRow(), 1);
     EXPECT_EQ(grid.currentColumn(), 1);
 }
+
+namespace {
+
+// The texts a style is asked to draw: the header labels as they show.
+class DrawnTexts : public QProxyStyle {
+public:
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole role) const override
+    {
+        drawn << text;
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+    }
+    mutable QStringList drawn;
+};
+
+TEST_F(ShownGrid, AHeaderWiderThanItsColumnShowsItsBeginningAndAnEllipsis)
+{
+    const QStringList names{QStringLiteral("[Customers].[CustomerID]"), QStringLiteral("ID"),
+                            QStringLiteral("COUNTOFOrderID")};
+    grid.bind(texts(names, {{"ALFKI", "1", "6"}}));
+    for (int c = 0; c < 3; ++c)
+        grid.setColumnWidthTwips(c, 900);
+    auto* style = new DrawnTexts;
+    QHeaderView* header = pane()->horizontalHeader();
+    header->setStyle(style);
+    QImage image(header->size(), QImage::Format_ARGB32);
+    header->viewport()->render(&image);
+
+    QStringList shown = style->drawn;
+    shown.removeDuplicates();
+    ASSERT_EQ(shown.size(), 3) << shown.join(u'|').toStdString();
+    const QChar ellipsis(0x2026);
+    for (int c : {0, 2}) {
+        SCOPED_TRACE(names[c].toStdString());
+        const QString& text = shown[c];
+        ASSERT_TRUE(text.endsWith(ellipsis)) << text.toStdString();
+        EXPECT_GE(text.size(), 4);
+        EXPECT_TRUE(names[c].startsWith(text.chopped(1))) << text.toStdString();
+        EXPECT_LE(header->fontMetrics().horizontalAdvance(text), header->sectionSize(c));
+    }
+    EXPECT_EQ(shown[1], "ID");   // one that fits shows whole
+    header->setStyle(nullptr);
+    delete style;
+}
+
+} // namespace
