@@ -80,7 +80,10 @@ std::vector<Token> lex(QStringView s)
             }
             kind = c == u'\'' ? Tok::SQuote : Tok::DQuote;
         } else if (c == u'[') {
-            const qsizetype close = s.indexOf(u']', i + 1);
+            // "]]" inside the brackets stands for one "]" of the name.
+            qsizetype close = s.indexOf(u']', i + 1);
+            while (close >= 0 && close + 1 < n && s[close + 1] == u']')
+                close = s.indexOf(u']', close + 2);
             if (close < 0)
                 reject(QStringLiteral("Invalid bracketing of name '%1'.").arg(s.mid(start).toString()));
             i = int(close) + 1;
@@ -491,6 +494,21 @@ void Rewriter::rewriteTokens()
             Edit& e = edit(p);
             e.replaced = true;
             e.text = QLatin1Char('\'') + isoText(*date) + QLatin1Char('\'');
+            break;
+        }
+        case Tok::Bracket: {
+            // SQLite ends a bracketed name at its first "]"; a name holding
+            // one goes between backquotes, which, unlike double quotes,
+            // never fall back to a text value.
+            const QStringView t = text(p);
+            if (!t.contains(u"]]"))
+                break;
+            QString name = t.mid(1, t.size() - 2).toString();
+            name.replace(QLatin1String("]]"), QLatin1String("]"));
+            name.replace(QLatin1Char('`'), QLatin1String("``"));
+            Edit& e = edit(p);
+            e.replaced = true;
+            e.text = QLatin1Char('`') + name + QLatin1Char('`');
             break;
         }
         case Tok::DQuote: {
