@@ -84,10 +84,11 @@ bool isPlainName(const QString& name)
 
 QString columnAlias(const QString& alias, const QString& prefix, const QString& suffix)
 {
-    if (alias.isEmpty() || isPlainName(alias) || parts(alias, prefix, suffix).size() == 1)
+    const QString open = prefix.isEmpty() ? QStringLiteral("[") : prefix;
+    const QString close = suffix.isEmpty() ? QStringLiteral("]") : suffix;
+    if (alias.isEmpty() || isPlainName(alias) || parts(alias, open, close).size() == 1)
         return alias;
-    return quoted(alias, prefix.isEmpty() ? QStringLiteral("[") : prefix,
-                  suffix.isEmpty() ? QStringLiteral("]") : suffix);
+    return quoted(alias, open, close);
 }
 
 } // namespace identifiers

@@ -496,7 +496,7 @@ QString OdbcEngine::adapted(const QString& sql) const
     QString text = sql;
     if (m_sqlite) {
         try {
-            text = jet::toSqlite(sql);
+            text = jet::toSqlite(sql, jet::Reader::OdbcDriver);
         } catch (const core::RuntimeError& e) {
             failText(e.number(), e.description());
         }
@@ -1073,7 +1073,7 @@ void OdbcEngine::alterView(const jet::ViewRewrite& view, int commandTimeout)
 RowSet OdbcEngine::query(const QString& sql, qint64 maxRecords, int commandTimeout)
 {
     if (m_sqlite) {
-        if (const auto view = jet::alterViewForSqlite(sql)) {
+        if (const auto view = jet::alterViewForSqlite(sql, jet::Reader::OdbcDriver)) {
             alterView(*view, commandTimeout);
             RowSet none;
             none.rowsAffected = 0;
@@ -1121,7 +1121,7 @@ SQLHDBC OdbcEngine::blockFetchConnection()
 qint64 OdbcEngine::execute(const QString& sql, int commandTimeout)
 {
     if (m_sqlite) {
-        if (const auto view = jet::alterViewForSqlite(sql)) {
+        if (const auto view = jet::alterViewForSqlite(sql, jet::Reader::OdbcDriver)) {
             alterView(*view, commandTimeout);
             return 0;
         }
