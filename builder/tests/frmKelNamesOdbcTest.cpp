@@ -1,11 +1,19 @@
 // Names of tables and calculated fields on the "SQL Server" kind, through
 // unixODBC and the SQLite ODBC driver, and on the native engine.
 
+#include "builder/frmKel.h"
 #include "builder/tests/BuildQueryFixture.h"
 #include "builder/tests/OddNames.h"
+#include "builder/tests/WindowFixture.h"
 #include "dialogs/frmCalcFieldsPresenter.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/odbc/tests/OdbcTestSupport.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 
 using namespace odbctest;
 
@@ -103,15 +111,23 @@ TEST_P(CalculatedFieldNames, AliasesThatAreNoPlainNamesAreQuotedAndRun)
 INSTANTIATE_TEST_SUITE_P(Engines, CalculatedFieldNames, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Odbc" : "Native"; });
 
+// A table of a 1,000-character name, which the driver lists but finds no
+// column for.
+QString makeLongNameDatabase()
+{
+    const QString path = OdbcSetup::dir() + QStringLiteral("/long.db");
+    makeFreshDatabase(path, QStringLiteral("CREATE TABLE %1 (a INTEGER); CREATE TABLE Short (b INTEGER);")
+                                .arg(QString(1000, u'L'))
+                                .toUtf8()
+                                .constData());
+    return path;
+}
+
 TEST(LongTableNameOdbc, ATableWhoseColumnsTheDriverCannotListIsReportedOnce)
 {
     resetKel();
-    const QString path = OdbcSetup::dir() + QStringLiteral("/long.db");
+    const QString path = makeLongNameDatabase();
     const QString longName(1000, u'L');
-    makeFreshDatabase(path, QStringLiteral("CREATE TABLE %1 (a INTEGER); CREATE TABLE Short (b INTEGER);")
-                                .arg(longName)
-                                .toUtf8()
-                                .constData());
     KelGlobalDeclarations& k = kel();
     k.sRunTimeControlCaption = QStringLiteral("Long");
     k.bAllowTableSelection = true;
@@ -139,6 +155,27 @@ TEST(LongTableNameOdbc, ATableWhoseColumnsTheDriverCannotListIsReportedOnce)
     EXPECT_TRUE(k.colQueryFields->isEmpty());
     p.reset();
     resetKel();
+}
+
+TEST(LongTableNameOdbc, TheWindowShowsTheReportOnceAndStaysOnTheTables)
+{
+    const QString path = makeLongNameDatabase();
+    const std::string entry = '[' + std::string(1000, 'L') + ']';
+    ASSERT_NO_FATAL_FAILURE(windowfixture::prepare(odbcString(path), QStringLiteral("Long"), {entry.c_str()}));
+    MsgBoxRecorder boxes;
+    RecordingUiServices ui;
+    frmKel* w = frmKel::instance();
+    w->Show(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTest::mouseClick(w->cmdPymTableRightAll, Qt::LeftButton);
+    ASSERT_TRUE(w->TabKel->isTabEnabled(2));
+    QTest::mouseClick(w->TabKel->tabBar(), Qt::LeftButton, {}, w->TabKel->tabBar()->tabRect(2).center());
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_TRUE(boxes.boxes[0].prompt.contains(QLatin1String("cannot be listed"))) << boxes.boxes[0].prompt;
+    EXPECT_EQ(w->TabKel->currentIndex(), 0);
+    EXPECT_FALSE(w->TabKel->isTabEnabled(2));
+    EXPECT_EQ(w->lstPymFieldFrom->count(), 0);
+    windowfixture::unloadWindow();
 }
 
 } // namespace
