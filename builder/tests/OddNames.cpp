@@ -48,20 +48,6 @@ QString rowOf(int table)
     return QStringLiteral("row of %1").arg(table);
 }
 
-QStringList rowsOf(const ado::RecordsetPtr& rs)
-{
-    QStringList rows;
-    if (!rs)
-        return rows;
-    for (qint64 r = 0; r < rs->visibleRowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < rs->fields().count(); ++c)
-            cells << rs->valueAt(r, c).toString();
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
-
 QStringList fields()
 {
     return kel().colQueryFields ? kel().colQueryFields->toStringList() : QStringList();
@@ -96,6 +82,20 @@ void pickJoinTable(frmKelState& s, int combo, const QString& entry)
 }
 
 } // namespace
+
+QStringList resultRows(const ado::RecordsetPtr& rs)
+{
+    QStringList rows;
+    if (!rs)
+        return rows;
+    for (qint64 r = 0; r < rs->visibleRowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < rs->fields().count(); ++c)
+            cells << rs->valueAt(r, c).toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
 
 void makeOddNamesDatabase(const QString& path)
 {
@@ -142,14 +142,14 @@ void playOddNames(const QString& connectionString, const QString& path)
         EXPECT_EQ(s.txtSQL.text(), QStringLiteral("SELECT ") + entry + u'.' + kOddColumn + kLineBreak
                                        + QStringLiteral("FROM ") + entry + kLineBreak);
         p->cmdRunQuery_Click();
-        EXPECT_EQ(rowsOf(kel().rsQueryResults), QStringList{rowOf(i)}) << s.txtSQLErrors.text();
+        EXPECT_EQ(resultRows(kel().rsQueryResults), QStringList{rowOf(i)}) << s.txtSQLErrors.text();
 
         s.TabKel.userSelect(2);
         s.cmdPymFieldRightAll.userClick();
         s.TabKel.userSelect(3);
         EXPECT_EQ(s.txtSQL.text(), QStringLiteral("SELECT *") + kLineBreak + QStringLiteral("FROM ") + entry + kLineBreak);
         p->cmdRunQuery_Click();
-        EXPECT_EQ(rowsOf(kel().rsQueryResults), QStringList{QStringLiteral("1|") + rowOf(i)}) << s.txtSQLErrors.text();
+        EXPECT_EQ(resultRows(kel().rsQueryResults), QStringList{QStringLiteral("1|") + rowOf(i)}) << s.txtSQLErrors.text();
         EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.value(0).prompt;
         p.reset();
     }
@@ -182,7 +182,7 @@ void playOddNames(const QString& connectionString, const QString& path)
                                        + QStringLiteral(" INNER JOIN ") + to + QStringLiteral(" ON ") + from
                                        + QStringLiteral(".[k] = ") + to + QStringLiteral(".[k])") + kLineBreak);
         p->cmdRunQuery_Click();
-        EXPECT_EQ(rowsOf(kel().rsQueryResults), QStringList{QStringLiteral("1|row of 7|1|row of 0")})
+        EXPECT_EQ(resultRows(kel().rsQueryResults), QStringList{QStringLiteral("1|row of 7|1|row of 0")})
             << s.txtSQLErrors.text();
         p.reset();
     }

@@ -29,20 +29,6 @@ QString nativeString(const QString& path)
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path);
 }
 
-QStringList rowsOf(const ado::RecordsetPtr& rs)
-{
-    QStringList rows;
-    if (!rs)
-        return rows;
-    for (qint64 r = 0; r < rs->visibleRowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < rs->fields().count(); ++c)
-            cells << rs->valueAt(r, c).toString();
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
-
 TEST(OddNamesOdbc, OddTableNamesAreQuotedWholeAndGiveTheirOwnRows)
 {
     const QString path = OdbcSetup::dir() + QStringLiteral("/odd.db");
@@ -105,7 +91,7 @@ TEST_P(CalculatedFieldNames, AliasesThatAreNoPlainNamesAreQuotedAndRun)
     EXPECT_EQ(rs->fields().item(0).name(), "Net Total");
     EXPECT_EQ(rs->fields().item(1).name(), "Ten x's id");
     EXPECT_EQ(rs->fields().item(2).name(), "Plain_1");
-    EXPECT_EQ(rowsOf(rs), (QStringList{"52.8|200010|4", "264|200010|11"})) << s().txtSQLErrors.text();
+    EXPECT_EQ(resultRows(rs), (QStringList{"52.8|200010|4", "264|200010|11"})) << s().txtSQLErrors.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CalculatedFieldNames, ::testing::Values(false, true),
