@@ -13,8 +13,6 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/odbc/tests/OdbcTestSupport.h"
 
-#include <algorithm>
-
 using namespace odbctest;
 
 namespace {
@@ -198,9 +196,9 @@ TEST_P(ViewButton, NamesThatTryToChangeTheStatementAreTheViewsNameAndChangeNothi
         expected << QStringLiteral("view:") + name;
     }
     EXPECT_EQ(presenter->sQuotedViewName, "[it's; \"odd\"]");
-    std::sort(expected.begin(), expected.end());
+    expected.sort();
     QStringList made = objects();
-    std::sort(made.begin(), made.end());
+    made.sort();
     EXPECT_EQ(made, expected);
     EXPECT_EQ(events.size(), 4);
     EXPECT_EQ(rowsOf(QStringLiteral("[Orders]")).size(), 3);
