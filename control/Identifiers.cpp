@@ -10,27 +10,30 @@ QString quoted(const QString& name, const QString& prefix, const QString& suffix
     return prefix + escaped + suffix;
 }
 
-namespace {
-
-// True when text is one or more quoted parts joined by points, each closing
-// quote inside a part doubled.
-bool isQuotedChain(const QString& text, const QString& prefix, const QString& suffix, int* parts = nullptr)
+QString tableEntry(const QString& name, const QString& schema, const QString& prefix, const QString& suffix)
 {
-    int count = 0;
-    if (parts)
-        *parts = 0;
+    const QString table = quoted(name, prefix, suffix);
+    return schema.isEmpty() ? table : quoted(schema, prefix, suffix) + u'.' + table;
+}
+
+QStringList parts(const QString& reference, const QString& prefix, const QString& suffix)
+{
     if (prefix.isEmpty() || suffix.isEmpty())
-        return false;
+        return {};
+    const QStringView text(reference);
+    QStringList names;
     qsizetype i = 0;
     const qsizetype n = text.size();
     for (;;) {
         if (!text.mid(i).startsWith(prefix))
-            return false;
+            return {};
         i += prefix.size();
+        QString name;
         bool closed = false;
         while (i < n) {
             if (text.mid(i).startsWith(suffix)) {
                 if (text.mid(i + suffix.size()).startsWith(suffix)) {
+                    name += suffix;
                     i += 2 * suffix.size();
                     continue;
                 }
@@ -38,36 +41,25 @@ bool isQuotedChain(const QString& text, const QString& prefix, const QString& su
                 closed = true;
                 break;
             }
-            ++i;
+            name += text[i++];
         }
         if (!closed)
-            return false;
-        ++count;
-        if (i == n) {
-            if (parts)
-                *parts = count;
-            return true;
-        }
+            return {};
+        names.append(name);
+        if (i == n)
+            return names;
         if (text[i] != u'.')
-            return false;
+            return {};
         ++i;
     }
 }
 
-} // namespace
-
 QString safeReference(const QString& reference, const QString& prefix, const QString& suffix)
 {
-    if (isQuotedChain(reference, prefix, suffix))
+    if (!parts(reference, prefix, suffix).isEmpty())
         return reference;
     return quoted(reference, prefix.isEmpty() ? QStringLiteral("[") : prefix,
                   suffix.isEmpty() ? QStringLiteral("]") : suffix);
-}
-
-bool isQualified(const QString& reference, const QString& prefix, const QString& suffix)
-{
-    int parts = 0;
-    return isQuotedChain(reference, prefix, suffix, &parts) && parts >= 2;
 }
 
 QString unquoted(const QString& entry, const QString& prefix, const QString& suffix)
@@ -78,6 +70,25 @@ QString unquoted(const QString& entry, const QString& prefix, const QString& suf
     QString inner = entry.mid(prefix.size(), entry.size() - prefix.size() - suffix.size());
     inner.replace(suffix + suffix, suffix);
     return inner;
+}
+
+bool isPlainName(const QString& name)
+{
+    if (name.isEmpty() || (name[0] >= u'0' && name[0] <= u'9'))
+        return false;
+    for (const QChar c : name)
+        if (!(c.isLetter() || (c >= u'0' && c <= u'9') || c == u'_'))
+            return false;
+    return true;
+}
+
+QString columnAlias(const QString& alias, const QString& prefix, const QString& suffix)
+{
+    const QString open = prefix.isEmpty() ? QStringLiteral("[") : prefix;
+    const QString close = suffix.isEmpty() ? QStringLiteral("]") : suffix;
+    if (alias.isEmpty() || isPlainName(alias) || parts(alias, open, close).size() == 1)
+        return alias;
+    return quoted(alias, open, close);
 }
 
 } // namespace identifiers

@@ -3,6 +3,7 @@
 #include "control/TesseraIdentifiers.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
+#include "control/TableListFill.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/core/ErrorInfo.h"
 #include "platform/core/MsgBox.h"
@@ -290,8 +291,7 @@ void OrvConnection::FillPickListFromSchema()
                 || (!tableType.isNull()
                     && tableType.toString() == QLatin1String(type == QLatin1String("Tables") ? "TABLE" : "VIEW"));
             if (take)
-                addSorted(lstKelSelTables,
-                          g.vQuotePrefix + schema.value(QStringLiteral("TABLE_NAME")).toString() + g.vQuoteSuffix);
+                addSorted(lstKelSelTables, SchemaTableEntry(schema));
             schema.moveNext();
         }
         if (!(schema.bof() && schema.eof()))

@@ -2,6 +2,7 @@
 
 #include "control/Identifiers.h"
 #include "control/KelGlobalDeclarations.h"
+#include "platform/ado/Recordset.h"
 #include "platform/core/ErrorInfo.h"
 
 namespace {
@@ -33,6 +34,17 @@ void FillTablesFromTableString(const QString& tableString)
     }
 }
 
+QString SchemaTableEntry(const ado::Recordset& schema)
+{
+    const KelGlobalDeclarations& g = kel();
+    // A schema without the column names no schema.
+    const QString schemaColumn = QStringLiteral("TABLE_SCHEMA");
+    const QString schemaName =
+        schema.fields().indexOf(schemaColumn) >= 0 ? schema.value(schemaColumn).toString() : QString();
+    return identifiers::tableEntry(schema.value(QStringLiteral("TABLE_NAME")).toString(), schemaName,
+                                   g.vQuotePrefix, g.vQuoteSuffix);
+}
+
 void FillTablesFromSchema(bool removeSystemTables)
 {
     KelGlobalDeclarations& g = kel();
@@ -51,11 +63,7 @@ void FillTablesFromSchema(bool removeSystemTables)
             take = !type.isNull() && (type.toString() == QLatin1String("TABLE") || type.toString() == QLatin1String("VIEW"));
         }
         if (take) {
-            // A table the engine lists with its schema comes quoted already.
-            const QString name = rs.value(QStringLiteral("TABLE_NAME")).toString();
-            const QString entry = identifiers::isQualified(name, g.vQuotePrefix, g.vQuoteSuffix)
-                ? name
-                : g.vQuotePrefix + name + g.vQuoteSuffix;
+            const QString entry = SchemaTableEntry(rs);
             g.colTables->add(entry, entry);
         }
         rs.moveNext();

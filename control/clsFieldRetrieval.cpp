@@ -61,30 +61,32 @@ std::shared_ptr<core::Collection> clsFieldRetrieval::ListFieldsOfTables(const co
         const QString entry = tables.item(i).toString();
         if (entry.size() < 2)
             return nullptr;
-        // A [schema].[table] entry is passed whole: without its outer quotes it
-        // would read as one name.
-        const QString table = identifiers::isQualified(entry, g.vQuotePrefix, g.vQuoteSuffix)
-            ? entry
-            : identifiers::unquoted(entry, g.vQuotePrefix, g.vQuoteSuffix);
+        // A [schema].[table] entry names both for the schema; its fields
+        // carry it whole.
+        const QStringList names = identifiers::parts(entry, g.vQuotePrefix, g.vQuoteSuffix);
+        if (names.size() == 2) {
+            ListFieldsOfTable(names[0], names[1], entry);
+            continue;
+        }
+        const QString table = identifiers::unquoted(entry, g.vQuotePrefix, g.vQuoteSuffix);
         if (table.isEmpty())
             return nullptr;
-        ListFieldsOfTable(table);
+        ListFieldsOfTable(QString(), table, identifiers::quoted(table, g.vQuotePrefix, g.vQuoteSuffix));
     }
     return colRetrievedFields;
 }
 
-void clsFieldRetrieval::ListFieldsOfTable(const QString& table)
+void clsFieldRetrieval::ListFieldsOfTable(const QString& schema, const QString& table, const QString& tablePart)
 {
     const KelGlobalDeclarations& g = kel();
     try {
         rsColumnSchema = oRetrieveConnection->openSchema(
-            ado::adSchemaColumns, {core::Variant(), core::Variant(), core::Variant(table), core::Variant()});
+            ado::adSchemaColumns,
+            {core::Variant(), schema.isEmpty() ? core::Variant() : core::Variant(schema), core::Variant(table),
+             core::Variant()});
         ado::Recordset& rs = *rsColumnSchema;
         if (rs.bof() && rs.eof())
             return;   // the database lists no such table; the schema stays open until the next one
-        const QString tablePart = identifiers::isQualified(table, g.vQuotePrefix, g.vQuoteSuffix)
-            ? table
-            : identifiers::quoted(table, g.vQuotePrefix, g.vQuoteSuffix);
         while (!rs.eof()) {
             const QString entry = tablePart + u'.'
                 + identifiers::quoted(rs.value(QStringLiteral("COLUMN_NAME")).toString(), g.vQuotePrefix,

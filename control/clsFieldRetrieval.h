@@ -28,7 +28,9 @@ signals:
 
 private:
     std::shared_ptr<core::Collection> ListFieldsOfTables(const core::Collection& tables);
-    void ListFieldsOfTable(const QString& table);
+    // The columns of the table (in the schema, when one is given), each
+    // entered as tablePart, a point and the quoted column.
+    void ListFieldsOfTable(const QString& schema, const QString& table, const QString& tablePart);
     void raiseError(const QString& description);
 
     ado::ConnectionPtr oRetrieveConnection;

@@ -656,8 +656,9 @@ void appendPrefixed(QString& out, const QString& cell, QStringView fieldName)
         const QChar c = cell.at(i);
         if (!quote.isNull()) {
             if (c == quote) {
-                // A doubled quote character stands for itself.
-                if (quote != u']' && i + 1 < n && cell.at(i + 1) == quote)
+                // A doubled quote character stands for itself, "]]" inside
+                // a bracketed name too.
+                if (i + 1 < n && cell.at(i + 1) == quote)
                     ++i;
                 else
                     quote = QChar();
@@ -787,9 +788,12 @@ bool IsAggregate(const QString& expression)
     while (i < t.size()) {
         const QChar c = t.at(i);
         if (c == u'\'' || c == u'"' || c == u'[') {
-            // Names and texts in quotes are no function names.
+            // Names and texts in quotes are no function names; a doubled
+            // closing character stands inside them.
             const QChar close = c == u'[' ? QChar(u']') : c;
-            const qsizetype end = t.indexOf(close, i + 1);
+            qsizetype end = t.indexOf(close, i + 1);
+            while (end >= 0 && end + 1 < t.size() && t.at(end + 1) == close)
+                end = t.indexOf(close, end + 2);
             i = end < 0 ? t.size() : end + 1;
             continue;
         }

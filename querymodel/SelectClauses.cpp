@@ -2,6 +2,8 @@
 #include "querymodel/AliasLookup.h"
 #include "querymodel/QueryModel.h"
 
+#include "control/Identifiers.h"
+
 namespace querymodel {
 
 namespace {
@@ -18,12 +20,14 @@ void appendItem(QString& clause, bool& first, const QString& item)
 }
 
 // An expression and its shown name; an item without a name is the bare
-// expression, never "expr AS ".
+// expression, never "expr AS ". A name typed with blanks or signs ("Net
+// Total") goes between the connection's quotes.
 QString aliased(const QString& expression, const QString& alias)
 {
     if (alias.isEmpty())
         return expression;
-    return expression + QStringLiteral(" AS ") + alias;
+    const auto& k = kel();
+    return expression + QStringLiteral(" AS ") + identifiers::columnAlias(alias, k.vQuotePrefix, k.vQuoteSuffix);
 }
 
 QString plainSelectClause(BuilderWindow& w)

@@ -2,6 +2,7 @@
 // headless: the presenter over real SQLite files.
 #include "builder/frmKelPresenter.h"
 #include "builder/tests/NoWindow.h"
+#include "builder/tests/OddNames.h"
 #include "builder/tests/RecordingUiServices.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
@@ -552,26 +553,23 @@ TEST_F(Flow, TheEnablingProceduresFollowTheirArguments)
     }
 }
 
-TEST_F(Flow, OddTableNamesAndNoTablesAtAllEndWithoutACrash)
+TEST_F(Flow, OddTableNamesAreQuotedWholeAndGiveTheirOwnRows)
 {
-    SqliteFile odd{"CREATE TABLE [p.q] (a INTEGER);"
-                   "CREATE TABLE \"x]y\" (b INTEGER);"};
-    ASSERT_TRUE(OpenDatabaseConnection(odd.connectionString(), 0, 0, QString(), QString()).isEmpty());
-    tables({"[p.q]", "[x]y]"});
-    auto p = load();
-    frmKelState& s = p->state();
-    s.cmdPymTableRightAll.userClick();
-    s.TabKel.userSelect(1);
-    EXPECT_TRUE(fields().contains("[p.q].[a]"));
-    EXPECT_EQ(s.TabKel.currentTab() == 0, !boxes.boxes.isEmpty());
+    const QString path = db.dirPath(QStringLiteral("odd.db"));
+    makeOddNamesDatabase(path);
+    playOddNames(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path, path);
+}
 
-    // No tables: nothing to move, nothing fetched.
+TEST_F(Flow, NoTablesAtAllMoveNothingAndFetchNothing)
+{
+    connect();
     tables({});
     auto empty = load();
     EXPECT_FALSE(empty->state().cmdPymTableRightAll.enabled());
     empty->state().cmdPymTableRightAll.userClick();
     empty->state().TabKel.userSelect(2);
-    EXPECT_TRUE(fields().isEmpty() || fields().contains("[p.q].[a]"));
+    EXPECT_TRUE(fields().isEmpty());
+    EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
 TEST_F(Flow, MovingEveryTableBackFindsNoColumnsAndLeavesTheListsAndStatement)

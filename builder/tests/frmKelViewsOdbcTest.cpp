@@ -181,31 +181,29 @@ TEST_P(ViewButton, ANameWithABlankIsCreatedAndAltered)
     EXPECT_EQ(available(), (QStringList{"[North Sales]", "[Orders]"}));   // sorted
 }
 
-TEST_P(ViewButton, NamesThatTryToChangeTheStatementAreQuotedWholeAndChangeNothing)
+TEST_P(ViewButton, NamesThatTryToChangeTheStatementAreTheViewsNameAndChangeNothingElse)
 {
-    const QStringList before = objects();
+    QStringList expected = objects();
     const QString names[] = {
         QStringLiteral("x] AS SELECT 1; DROP TABLE [Orders"),
         QStringLiteral("v]; DROP TABLE Orders; --"),
         QStringLiteral("a]b"),
+        QStringLiteral("it's; \"odd\""),
     };
     for (const QString& name : names) {
         boxes.boxes.clear();
         createView(name, core::vbYes);
         ASSERT_EQ(boxes.boxes.size(), 1) << name.toStdString();
-        EXPECT_EQ(boxes.boxes[0].title, "Create View Error") << name.toStdString();
-        EXPECT_EQ(boxes.boxes[0].buttons, core::vbCritical | core::vbOKOnly);
-        EXPECT_FALSE(boxes.boxes[0].prompt.isEmpty());
+        EXPECT_EQ(boxes.boxes[0].prompt, QStringLiteral("View '%1' Successfully Created").arg(name));
+        EXPECT_EQ(rowsOf(presenter->sQuotedViewName), (QStringList{"North", "South", "North"})) << name.toStdString();
+        expected << QStringLiteral("view:") + name;
     }
-    EXPECT_EQ(presenter->sQuotedViewName, "[a]]b]");
-    EXPECT_EQ(objects(), before);
-    EXPECT_EQ(events.size(), 0);
-    EXPECT_EQ(available(), QStringList{"[Orders]"});
-
-    // Quotes and semicolons inside the brackets are part of the name.
-    createView(QStringLiteral("it's; \"odd\""));
-    ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(rowsOf(QStringLiteral("[it's; \"odd\"]")).size(), 3);
+    EXPECT_EQ(presenter->sQuotedViewName, "[it's; \"odd\"]");
+    expected.sort();
+    QStringList made = objects();
+    made.sort();
+    EXPECT_EQ(made, expected);
+    EXPECT_EQ(events.size(), 4);
     EXPECT_EQ(rowsOf(QStringLiteral("[Orders]")).size(), 3);
 }
 

@@ -96,22 +96,24 @@ TEST(ConnectionRoutinePostgres, OneTableNameInTwoSchemasConnectsAndListsBoth)
     PgServer server;
     const QString failed = server.start();
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    // And a table of the default schema whose name only looks qualified.
     ASSERT_EQ(server.psql(QStringLiteral("CREATE SCHEMA other; CREATE TABLE public.typed (a integer);"
-                                         "CREATE TABLE other.typed (b integer, c text); CREATE VIEW v AS SELECT 1 AS one")),
+                                         "CREATE TABLE other.typed (b integer, c text); CREATE VIEW v AS SELECT 1 AS one;"
+                                         "CREATE TABLE public.\"[other].[typed]\" (z integer)")),
               QString());
     resetKel();
     const core::Collection errors
         = OpenDatabaseConnection(server.connectionString(), 0, 0, PgServer::role(), PgServer::password());
     ASSERT_EQ(errors.count(), 0) << errors.item(1).toString().toStdString();
     FillTablesFromSchema(true);
-    EXPECT_EQ(kel().colTables->toStringList(), (QStringList{"[other].[typed]", "[public].[typed]", "[v]"}));
+    EXPECT_EQ(kel().colTables->toStringList(),
+              (QStringList{"[[other]].[typed]]]", "[other].[typed]", "[public].[typed]", "[v]"}));
 
     clsFieldRetrieval lister;
-    core::Collection tables;
-    tables.add(QStringLiteral("[other].[typed]"), QStringLiteral("[other].[typed]"));
-    const auto fields = lister.FieldCollection(kel().oActiveConnection, tables);
+    const auto fields = lister.FieldCollection(kel().oActiveConnection, *kel().colTables);
     ASSERT_TRUE(fields);
-    EXPECT_EQ(fields->toStringList(), (QStringList{"[other].[typed].[b]", "[other].[typed].[c]"}));
+    EXPECT_EQ(fields->toStringList(), (QStringList{"[[other]].[typed]]].[z]", "[other].[typed].[b]",
+                                                   "[other].[typed].[c]", "[public].[typed].[a]", "[v].[one]"}));
     kel().oActiveConnection->close();
     resetKel();
 }

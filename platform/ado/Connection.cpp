@@ -101,6 +101,12 @@ bool matches(const QString& wanted, const QString& actual)
     return wanted.isEmpty() || wanted.compare(actual, Qt::CaseInsensitive) == 0;
 }
 
+// A schema only where the engine names one.
+core::Variant textOrNull(const QString& text)
+{
+    return text.isEmpty() ? core::Variant::null() : core::Variant(text);
+}
+
 ColumnInfo col(const char* name, DataType type, qint64 size = 0)
 {
     return ColumnInfo{QString::fromLatin1(name), type, size, adFldIsNullable | adFldMayBeNull};
@@ -132,12 +138,13 @@ RecordsetPtr Connection::openSchema(SchemaEnum schema, const QList<core::Variant
                        col("TABLE_PROPID", adUnsignedInt, 4), col("DATE_CREATED", adDate, 8),
                        col("DATE_MODIFIED", adDate, 8)};
         out.rows = RowTable(int(out.columns.size()));
+        const QString schemaName = restriction(restrictions, 1);
         const QString table = restriction(restrictions, 2);
         const QString type = restriction(restrictions, 3);
         for (const TableInfo& t : m_engine->tables()) {
-            if (!matches(table, t.name) || !matches(type, t.type))
+            if (!matches(schemaName, t.schema) || !matches(table, t.name) || !matches(type, t.type))
                 continue;
-            out.rows.append(Row{null, null, t.name, t.type, null, null, null, null, null});
+            out.rows.append(Row{null, textOrNull(t.schema), t.name, t.type, null, null, null, null, null});
         }
     } else if (schema == adSchemaColumns) {
         out.columns = {col("TABLE_CATALOG", adVarWChar, 128),
@@ -169,10 +176,11 @@ RecordsetPtr Connection::openSchema(SchemaEnum schema, const QList<core::Variant
                        col("DOMAIN_NAME", adVarWChar, 128),
                        col("DESCRIPTION", adVarWChar, 255)};
         out.rows = RowTable(int(out.columns.size()));
+        const QString schemaName = restriction(restrictions, 1);
         const QString table = restriction(restrictions, 2);
         const QString column = restriction(restrictions, 3);
-        for (const ColumnSchemaInfo& c : m_engine->columns(table)) {
-            if (!matches(table, c.tableName) || !matches(column, c.columnName))
+        for (const ColumnSchemaInfo& c : m_engine->columns(table, schemaName)) {
+            if (!matches(schemaName, c.schema) || !matches(table, c.tableName) || !matches(column, c.columnName))
                 continue;
             const bool text = c.maxLength >= 0;
             const bool fixed = octets(c.type) > 0;
@@ -181,7 +189,7 @@ RecordsetPtr Connection::openSchema(SchemaEnum schema, const QList<core::Variant
             auto orNull = [&](qint64 v, bool present) { return present ? core::Variant(v) : null; };
             Row r;
             r.reserve(28);
-            r << null << null << c.tableName << c.columnName << null << null << core::Variant(qint64(c.ordinal))
+            r << null << textOrNull(c.schema) << c.tableName << c.columnName << null << null << core::Variant(qint64(c.ordinal))
               << false << null << core::Variant(flags) << c.nullable << core::Variant(qint64(c.type)) << null
               << orNull(c.maxLength, text && c.maxLength > 0) << orNull(c.maxLength * 2, text && c.maxLength > 0)
               << orNull(c.precision, c.precision >= 0) << orNull(c.scale, c.scale >= 0) << null;

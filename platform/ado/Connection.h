@@ -47,6 +47,8 @@ public:
     //   COLUMN_DEFAULT, COLUMN_FLAGS, IS_NULLABLE, DATA_TYPE, TYPE_GUID,
     //   CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH, NUMERIC_PRECISION,
     //   NUMERIC_SCALE, DATETIME_PRECISION, ...
+    // TABLE_SCHEMA is Null unless the table is named with its schema
+    // (ado::TableInfo::schema); TABLE_NAME is the table's own name.
     // Restrictions follow the platform's order (catalog, schema, table, ...);
     // Empty restrictions restrict nothing.
     RecordsetPtr openSchema(SchemaEnum schema, const QList<core::Variant>& restrictions = {});

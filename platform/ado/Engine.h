@@ -34,13 +34,18 @@ struct RowSet {
     qint64 rowsAffected = -1; // for a statement that returns no rows (no columns); -1 when unknown
 };
 
+// A table as the engine names it. schema is set only where the name alone
+// does not find the table (it lies outside the default schema, or its name is
+// used in more than one schema); the statement then names both.
 struct TableInfo {
     QString name;
     QString type;             // "TABLE", "VIEW" or "SYSTEM TABLE"
+    QString schema;
 };
 
 struct ColumnSchemaInfo {
     QString tableName;
+    QString schema;           // as TableInfo::schema
     QString columnName;
     int ordinal = 0;          // 1-based, the column's position in its table
     DataType type = adVarWChar;
@@ -71,8 +76,9 @@ public:
     virtual qint64 execute(const QString& sql, int commandTimeout) = 0;
 
     virtual QList<TableInfo> tables() = 0;
-    // The columns of one table in their order, or of every table when table is "".
-    virtual QList<ColumnSchemaInfo> columns(const QString& table) = 0;
+    // The columns of one table in their order, or of every table when table
+    // is "". schema is the table's TableInfo::schema; "" for the name alone.
+    virtual QList<ColumnSchemaInfo> columns(const QString& table, const QString& schema) = 0;
 
     // Short text naming the engine for error sources, e.g. "SQLite".
     virtual QString name() const = 0;

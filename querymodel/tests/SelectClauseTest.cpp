@@ -185,3 +185,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, GroupByClause, ::testing::ValuesIn(kGroupByCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+TEST_F(SelectModelTest, AnAliasThatIsNoPlainNameIsQuotedWhereverTheSelectNamesIt)
+{
+    const struct {
+        const char* alias;
+        const char* written;
+    } cases[] = {
+        {"Net Total", "[Net Total]"},   {"Ten x's id", "[Ten x's id]"}, {"Net.Total", "[Net.Total]"},
+        {"a]b", "[a]]b]"},              {"x] FROM t --", "[x]] FROM t --]"}, {"1st", "[1st]"},
+        {"Plain_1", "Plain_1"},         {"_x", "_x"},                   {"Größe", "Größe"},
+        {"[Net Total]", "[Net Total]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alias);
+        const QString alias = QString::fromUtf8(c.alias);
+        const QString written = QString::fromUtf8(c.written);
+        querymodel::ResetQueryModel(w);
+        calcField("[Orders].[Qty]*2", alias, "YES");
+        BuildSelectClause(w);
+        EXPECT_EQ(kel().sSelectClause, "SELECT [Orders].[Qty]*2 AS " + written);
+
+        // Grouped: the grouped calculated field, and an aggregate one.
+        groupRow("[Orders].[Qty]*2", QString(), QString(), "YES");
+        calcField("SUM([Orders].[Qty])", "Sum of Qty", "YES");
+        BuildSelectClause(w);
+        EXPECT_EQ(kel().sSelectClause, "SELECT [Orders].[Qty]*2 AS " + written + ", SUM([Orders].[Qty]) AS [Sum of Qty]");
+    }
+
+    // The connection's own quotes.
+    kel().vQuotePrefix = "\"";
+    kel().vQuoteSuffix = "\"";
+    querymodel::ResetQueryModel(w);
+    calcField("[Orders].[Qty]*2", "say \"hi\"", "YES");
+    BuildSelectClause(w);
+    EXPECT_EQ(kel().sSelectClause, "SELECT [Orders].[Qty]*2 AS \"say \"\"hi\"\"\"");
+}

@@ -80,7 +80,10 @@ std::vector<Token> lex(QStringView s)
             }
             kind = c == u'\'' ? Tok::SQuote : Tok::DQuote;
         } else if (c == u'[') {
-            const qsizetype close = s.indexOf(u']', i + 1);
+            // "]]" inside the brackets stands for one "]" of the name.
+            qsizetype close = s.indexOf(u']', i + 1);
+            while (close >= 0 && close + 1 < n && s[close + 1] == u']')
+                close = s.indexOf(u']', close + 2);
             if (close < 0)
                 reject(QStringLiteral("Invalid bracketing of name '%1'.").arg(s.mid(start).toString()));
             i = int(close) + 1;
@@ -203,7 +206,7 @@ struct TopScope {
 
 class Rewriter {
 public:
-    explicit Rewriter(QStringView sql) : m_s(sql), m_tokens(lex(sql)) {}
+    Rewriter(QStringView sql, Reader reader) : m_s(sql), m_reader(reader), m_tokens(lex(sql)) {}
 
     QString run();
 
@@ -250,6 +253,7 @@ private:
     void applyTops();
 
     QStringView m_s;
+    Reader m_reader;
     std::vector<Token> m_tokens;
     int m_begin = 0;               // the statement's first token, after any semicolons before it
     int m_end = 0;                 // tokens from here on follow the statement's end
@@ -491,6 +495,24 @@ void Rewriter::rewriteTokens()
             Edit& e = edit(p);
             e.replaced = true;
             e.text = QLatin1Char('\'') + isoText(*date) + QLatin1Char('\'');
+            break;
+        }
+        case Tok::Bracket: {
+            // SQLite ends a bracketed name at its first "]"; a name holding
+            // one goes between backquotes, which, unlike double quotes,
+            // never fall back to a text value. The driver sees a ";" inside
+            // brackets or backquotes as a second statement.
+            const QStringView t = text(p);
+            const bool semicolon = m_reader == Reader::OdbcDriver && t.contains(u';');
+            if (!semicolon && !t.contains(u"]]"))
+                break;
+            QString name = t.mid(1, t.size() - 2).toString();
+            name.replace(QLatin1String("]]"), QLatin1String("]"));
+            const QChar quote = semicolon ? QChar(u'"') : QChar(u'`');
+            name.replace(quote, QString(2, quote));
+            Edit& e = edit(p);
+            e.replaced = true;
+            e.text = quote + name + quote;
             break;
         }
         case Tok::DQuote: {
@@ -745,9 +767,9 @@ void Rewriter::applyTops()
 
 } // namespace
 
-QString toSqlite(const QString& sql)
+QString toSqlite(const QString& sql, Reader reader)
 {
-    return Rewriter(sql).run();
+    return Rewriter(sql, reader).run();
 }
 
 } // namespace ado::jet

@@ -118,7 +118,7 @@ QString sqliteName(const QString& part)
 
 } // namespace
 
-std::optional<ViewRewrite> alterViewForSqlite(const QString& sql)
+std::optional<ViewRewrite> alterViewForSqlite(const QString& sql, Reader reader)
 {
     Scanner s(sql);
     s.skipFiller();
@@ -141,7 +141,7 @@ std::optional<ViewRewrite> alterViewForSqlite(const QString& sql)
         return std::nullopt;
     const QString name = parts.join(u'.');
     return ViewRewrite{QStringLiteral("DROP VIEW ") + name,
-                       QStringLiteral("CREATE VIEW ") + name + QStringLiteral(" AS ") + toSqlite(statement)};
+                       QStringLiteral("CREATE VIEW ") + name + QStringLiteral(" AS ") + toSqlite(statement, reader)};
 }
 
 } // namespace ado::jet

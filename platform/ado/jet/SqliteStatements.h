@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JetSql.h"
+
 #include <QString>
 
 #include <optional>
@@ -21,6 +23,6 @@ struct ViewRewrite {
     QString drop;
     QString create;
 };
-std::optional<ViewRewrite> alterViewForSqlite(const QString& sql);
+std::optional<ViewRewrite> alterViewForSqlite(const QString& sql, Reader reader = Reader::Sqlite);
 
 } // namespace ado::jet

@@ -41,57 +41,6 @@ QString fromWide(const SQLWCHAR* p, qsizetype n)
 
 enum class Phase { Connect, Statement, Schema };
 
-QString bracketed(QString part)
-{
-    return u'[' + part.replace(u']', QLatin1String("]]")) + u']';
-}
-
-QString qualifiedName(const QString& schema, const QString& table)
-{
-    return bracketed(schema) + u'.' + bracketed(table);
-}
-
-// "[schema].[table]", each "]" inside doubled; false for anything else.
-bool splitQualified(const QString& text, QString* schema, QString* table)
-{
-    QStringList parts;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n) {
-        if (text[i] != u'[')
-            return false;
-        QString part;
-        ++i;
-        bool closed = false;
-        while (i < n) {
-            if (text[i] == u']') {
-                if (i + 1 < n && text[i + 1] == u']') {
-                    part += u']';
-                    i += 2;
-                    continue;
-                }
-                ++i;
-                closed = true;
-                break;
-            }
-            part += text[i++];
-        }
-        if (!closed)
-            return false;
-        parts.append(part);
-        if (i == n)
-            break;
-        if (text[i] != u'.' || i + 1 == n)
-            return false;
-        ++i;
-    }
-    if (parts.size() != 2)
-        return false;
-    *schema = parts[0];
-    *table = parts[1];
-    return true;
-}
-
 struct Diagnostic {
     QString state;
     SQLINTEGER native = 0;
@@ -334,11 +283,11 @@ public:
     QList<TableInfo> tables() override;
     struct Listed {
         QString schema, name, type;
-        QString entry;   // the name, or [schema].[name] where the name alone is not enough
+        bool qualified = false;   // the name alone is not enough: the statement names the schema too
     };
     QList<Listed> listing();
     QString defaultSchema();
-    QList<ColumnSchemaInfo> columns(const QString& table) override;
+    QList<ColumnSchemaInfo> columns(const QString& table, const QString& schema) override;
     QString name() const override { return QStringLiteral("ODBC"); }
 
 private:
@@ -547,7 +496,7 @@ QString OdbcEngine::adapted(const QString& sql) const
     QString text = sql;
     if (m_sqlite) {
         try {
-            text = jet::toSqlite(sql);
+            text = jet::toSqlite(sql, jet::Reader::OdbcDriver);
         } catch (const core::RuntimeError& e) {
             failText(e.number(), e.description());
         }
@@ -1124,7 +1073,7 @@ void OdbcEngine::alterView(const jet::ViewRewrite& view, int commandTimeout)
 RowSet OdbcEngine::query(const QString& sql, qint64 maxRecords, int commandTimeout)
 {
     if (m_sqlite) {
-        if (const auto view = jet::alterViewForSqlite(sql)) {
+        if (const auto view = jet::alterViewForSqlite(sql, jet::Reader::OdbcDriver)) {
             alterView(*view, commandTimeout);
             RowSet none;
             none.rowsAffected = 0;
@@ -1172,7 +1121,7 @@ SQLHDBC OdbcEngine::blockFetchConnection()
 qint64 OdbcEngine::execute(const QString& sql, int commandTimeout)
 {
     if (m_sqlite) {
-        if (const auto view = jet::alterViewForSqlite(sql)) {
+        if (const auto view = jet::alterViewForSqlite(sql, jet::Reader::OdbcDriver)) {
             alterView(*view, commandTimeout);
             return 0;
         }
@@ -1245,10 +1194,8 @@ QList<OdbcEngine::Listed> OdbcEngine::listing()
     QHash<QString, int> uses;
     for (const Listed& t : out)
         ++uses[t.name];
-    for (Listed& t : out) {
-        const bool qualify = !t.schema.isEmpty() && (t.schema != home || uses.value(t.name) > 1);
-        t.entry = qualify ? qualifiedName(t.schema, t.name) : t.name;
-    }
+    for (Listed& t : out)
+        t.qualified = !t.schema.isEmpty() && (t.schema != home || uses.value(t.name) > 1);
     return out;
 }
 
@@ -1256,31 +1203,28 @@ QList<TableInfo> OdbcEngine::tables()
 {
     QList<TableInfo> out;
     for (const Listed& t : listing())
-        out.append({t.entry, t.type});
+        out.append({t.name, t.type, t.qualified ? t.schema : QString()});
     std::stable_sort(out.begin(), out.end(), [](const TableInfo& a, const TableInfo& b) {
         if (a.type != b.type)
             return a.type < b.type;
-        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+        if (const int byName = a.name.compare(b.name, Qt::CaseInsensitive))
+            return byName < 0;
+        return a.schema.compare(b.schema, Qt::CaseInsensitive) < 0;
     });
     return out;
 }
 
-QList<ColumnSchemaInfo> OdbcEngine::columns(const QString& table)
+QList<ColumnSchemaInfo> OdbcEngine::columns(const QString& table, const QString& tableSchema)
 {
-    // Which table: an entry of the listing, qualified or not, also as the
-    // column lister passes a qualified one, without its outer brackets.
-    QString schema, name = table;
-    bool qualified = false;
-    if (!table.isEmpty()) {
-        qualified = splitQualified(table, &schema, &name) || splitQualified(u'[' + table + u']', &schema, &name);
-        if (!qualified)
-            schema = defaultSchema();
-    }
-    // The name of each table in the rows: as asked, or as listed.
-    QHash<QPair<QString, QString>, QString> entries;
+    // Which table: one of the listing, by its name alone or with its schema.
+    const QString& name = table;
+    const bool qualified = !table.isEmpty() && !tableSchema.isEmpty();
+    const QString schema = table.isEmpty() ? QString() : qualified ? tableSchema : defaultSchema();
+    // The schema each table is listed with, for the rows of every table.
+    QHash<QPair<QString, QString>, bool> listedQualified;
     if (table.isEmpty())
         for (const Listed& t : listing())
-            entries.insert({t.schema, t.name}, t.entry);
+            listedQualified.insert({t.schema, t.name}, t.qualified);
 
     Statement st(this);
     // The arguments are search patterns: their wildcards are escaped, and
@@ -1308,7 +1252,7 @@ QList<ColumnSchemaInfo> OdbcEngine::columns(const QString& table)
                          table.isEmpty() ? nullptr : w.ptr(), table.isEmpty() ? 0 : SQLSMALLINT(w.len()), nullptr, 0),
              Phase::Schema);
     QList<ColumnSchemaInfo> out;
-    QString lastTable;
+    QString lastTable, lastSchema;
     int ordinal = 0;
     for (;;) {
         const SQLRETURN rc = SQLFetch(st.get());
@@ -1323,9 +1267,9 @@ QList<ColumnSchemaInfo> OdbcEngine::columns(const QString& table)
                 || (bySchema && rowSchema.compare(schema, Qt::CaseInsensitive) != 0))
                 continue;
             if (qualified)
-                c.tableName = table;
-        } else {
-            c.tableName = entries.value({rowSchema, c.tableName}, c.tableName);
+                c.schema = tableSchema;
+        } else if (listedQualified.value({rowSchema, c.tableName})) {
+            c.schema = rowSchema;
         }
         c.columnName = textOf(st.get(), 4);
         SQLSMALLINT sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
@@ -1341,8 +1285,9 @@ QList<ColumnSchemaInfo> OdbcEngine::columns(const QString& table)
         if (m_sqlite)
             c.type = sqliteDeclared(typeName, c.type);
         c.nullable = nullable != SQL_NO_NULLS;
-        if (c.tableName != lastTable) {
+        if (c.tableName != lastTable || c.schema != lastSchema) {
             lastTable = c.tableName;
+            lastSchema = c.schema;
             ordinal = 0;
         }
         ++ordinal;
@@ -1359,6 +1304,18 @@ QList<ColumnSchemaInfo> OdbcEngine::columns(const QString& table)
         std::stable_sort(out.begin(), out.end(), [](const ColumnSchemaInfo& a, const ColumnSchemaInfo& b) {
             return a.tableName.compare(b.tableName, Qt::CaseInsensitive) < 0;
         });
+    // A driver may find nothing for a name longer than it can take, though
+    // it lists the table: that is no table without columns.
+    if (out.isEmpty() && !table.isEmpty()) {
+        SQLUSMALLINT longest = 0;
+        if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_MAX_TABLE_NAME_LEN, &longest, sizeof longest, nullptr))
+            && longest > 0 && name.size() > longest)
+            failText(err::ProviderError,
+                     QStringLiteral("The columns of a table whose name is longer than %1 characters cannot be listed "
+                                    "through this ODBC driver (the name has %2).")
+                         .arg(longest)
+                         .arg(name.size()));
+    }
     return out;
 }
 

@@ -566,7 +566,7 @@ QList<TableInfo> SqliteEngine::tables()
     return out;
 }
 
-QList<ColumnSchemaInfo> SqliteEngine::columns(const QString& table)
+QList<ColumnSchemaInfo> SqliteEngine::columns(const QString& table, const QString& schema)
 {
     QStringList names;
     if (table.isEmpty()) {
@@ -579,20 +579,30 @@ QList<ColumnSchemaInfo> SqliteEngine::columns(const QString& table)
     } else {
         names.append(table);
     }
+    // An attached database is SQLite's schema.
+    const bool inSchema = !table.isEmpty() && !schema.isEmpty();
     Statement stmt;
-    if (sqlite3_prepare_v2(m_db, "SELECT name, type, \"notnull\" FROM pragma_table_info(?1)", -1, stmt.out(),
-                           nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_db,
+                           inSchema ? "SELECT name, type, \"notnull\" FROM pragma_table_info(?1, ?2)"
+                                    : "SELECT name, type, \"notnull\" FROM pragma_table_info(?1)",
+                           -1, stmt.out(), nullptr)
+        != SQLITE_OK)
         fail(err::ProviderError, lastError(m_db));
+    const QByteArray schemaUtf8 = schema.toUtf8();
     QList<ColumnSchemaInfo> out;
     for (const QString& name : names) {
         sqlite3_reset(stmt.get());
         const QByteArray utf8 = name.toUtf8();
         sqlite3_bind_text(stmt.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        if (inSchema)
+            sqlite3_bind_text(stmt.get(), 2, schemaUtf8.constData(), int(schemaUtf8.size()), SQLITE_TRANSIENT);
         int ordinal = 0;
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
             ColumnSchemaInfo c;
             c.tableName = name;
+            if (inSchema)
+                c.schema = schema;
             c.columnName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
             c.ordinal = ++ordinal;
             qint64 size = 0;

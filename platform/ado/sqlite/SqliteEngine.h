@@ -31,7 +31,7 @@ public:
     RowSet query(const QString& sql, qint64 maxRecords, int commandTimeout) override;
     qint64 execute(const QString& sql, int commandTimeout) override;
     QList<TableInfo> tables() override;
-    QList<ColumnSchemaInfo> columns(const QString& table) override;
+    QList<ColumnSchemaInfo> columns(const QString& table, const QString& schema) override;
     QString name() const override;
 
     // The type the data layer reports for a declared column type such as

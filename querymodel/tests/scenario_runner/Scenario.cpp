@@ -144,12 +144,13 @@ const QStringList kGroupOperators = {
 
 QString leadingField(const QString& text, QString* rest)
 {
-    static const QRegularExpression field(R"(^(\[[^\]]*\]\.\[[^\]]*\]|\S+)\s*)");
+    // An alias with blanks stands between double quotes.
+    static const QRegularExpression field(R"re(^(?:"([^"]*)"|(\[[^\]]*\]\.\[[^\]]*\]|\S+))\s*)re");
     const auto m = field.match(text);
     if (!m.hasMatch())
         return {};
     *rest = text.mid(m.capturedLength()).trimmed();
-    return m.captured(1);
+    return m.hasCaptured(1) ? m.captured(1) : m.captured(2);
 }
 
 void stepFails(const ScenarioStep& s, const QString& what)

@@ -143,7 +143,7 @@ void ScenarioDriver::tables(const ScenarioStep& s)
     // The column lister, as the window's field retrieval runs it.
     k.colQueryFields = std::make_unique<core::Collection>();
     for (const QString& t : m_tables) {
-        for (const ado::ColumnSchemaInfo& c : k.activeConnection().engine()->columns(unquote(t)))
+        for (const ado::ColumnSchemaInfo& c : k.activeConnection().engine()->columns(unquote(t), QString()))
             k.colQueryFields->add(QString("%1.[%2]").arg(t, c.columnName));
     }
     if (k.colQueryFields->count() == 0)

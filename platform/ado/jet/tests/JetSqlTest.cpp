@@ -73,6 +73,10 @@ TEST(JetSqlRewrite, GivesTheStatementSqliteRuns)
         {"semicolons before the statement go", " ; ;SELECT TOP 1 a FROM t", "SELECT a FROM t LIMIT 1"},
         {"statements of the data layer pass", "CREATE TABLE [x] ([a] VARCHAR(10), [b] DECIMAL(10, 2))",
          "CREATE TABLE [x] ([a] VARCHAR(10), [b] DECIMAL(10, 2))"},
+        {"a doubled ] inside brackets is one ] of the name, between backquotes",
+         "SELECT [x]] UNION SELECT s FROM v --].[a]]b], [c`d]]] AS [e f] FROM [x]] UNION SELECT s FROM v --]",
+         "SELECT `x] UNION SELECT s FROM v --`.`a]b`, `c``d]` AS [e f] FROM `x] UNION SELECT s FROM v --`"},
+        {"a name that is only ]", "SELECT [a].[]]] FROM [a]", "SELECT [a].`]` FROM [a]"},
         {"insert names its table before the column list", "INSERT INTO t (a, b) VALUES (LEFT('abc', 1), #1/1/2001#)",
          "INSERT INTO t (a, b) VALUES (jet_left('abc', 1), '2001-01-01 00:00:00')"},
     };
@@ -80,6 +84,16 @@ TEST(JetSqlRewrite, GivesTheStatementSqliteRuns)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(toSqlite(QString::fromUtf8(c.jet)).toStdString(), std::string(c.sqlite));
     }
+}
+
+TEST(JetSqlRewrite, GivesTheDriverNamesHoldingASemicolonInDoubleQuotes)
+{
+    const QString jet = QStringLiteral("SELECT [a;b].[c\"d], [e]]f] FROM [a;b] WHERE [x] = ';'");
+    EXPECT_EQ(toSqlite(jet, ado::jet::Reader::OdbcDriver),
+              QStringLiteral("SELECT \"a;b\".[c\"d], `e]f` FROM \"a;b\" WHERE [x] = ';'"));
+    EXPECT_EQ(toSqlite(jet), QStringLiteral("SELECT [a;b].[c\"d], `e]f` FROM [a;b] WHERE [x] = ';'"));
+    EXPECT_EQ(toSqlite(QStringLiteral("SELECT [p;\"q\"] FROM t"), ado::jet::Reader::OdbcDriver),
+              QStringLiteral("SELECT \"p;\"\"q\"\"\" FROM t"));
 }
 
 TEST(JetSqlRewrite, RefusesWhatItCannotRun)
@@ -107,6 +121,7 @@ TEST(JetSqlRewrite, RefusesWhatItCannotRun)
         {"open string", "SELECT 'abc FROM t", "string"},
         {"a value with a second apostrophe left single", "SELECT 1 FROM t WHERE ([t].[n] = 'O''Brien's')", "string"},
         {"open bracket", "SELECT [abc FROM t", "bracketing"},
+        {"a doubled ] does not close the name", "SELECT [abc]] FROM t", "bracketing"},
         {"missing )", "SELECT LEFT([a], 1 FROM t", "("},
         {"& without a right side", "SELECT [a] & FROM t", "&"},
     };

@@ -58,7 +58,7 @@ TEST_F(OdbcEngineTest, EveryFormReachesTheDatabaseAndListsItsTables)
 TEST_F(OdbcEngineTest, ColumnsSchemaGivesTheLayersTypes)
 {
     auto e = connect(providerForm());
-    const QList<ColumnSchemaInfo> cols = e->columns(QStringLiteral("customers"));
+    const QList<ColumnSchemaInfo> cols = e->columns(QStringLiteral("customers"), QString());
     ASSERT_EQ(cols.size(), 7);
     const struct {
         const char* name;
@@ -85,12 +85,12 @@ TEST_F(OdbcEngineTest, ColumnsSchemaGivesTheLayersTypes)
         EXPECT_EQ(cols[i].scale, x.scale) << x.name;
     }
     // "_" is a wildcard for the driver, never for us.
-    const QList<ColumnSchemaInfo> lines = e->columns(QStringLiteral("Order_Lines"));
+    const QList<ColumnSchemaInfo> lines = e->columns(QStringLiteral("Order_Lines"), QString());
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1].columnName, "Amount");
     EXPECT_EQ(lines[1].type, adBigInt);
     QStringList tables;
-    for (const ColumnSchemaInfo& c : e->columns(QString()))
+    for (const ColumnSchemaInfo& c : e->columns(QString(), QString()))
         if (!tables.contains(c.tableName))
             tables << c.tableName;
     EXPECT_EQ(tables, (QStringList{"ActiveCustomers", "Customers", "Order_Lines", "OrderXLines"}));
@@ -179,7 +179,7 @@ TEST_F(OdbcEngineTest, RejectedAndSecondStatementsFailWithTheStatementNumber)
     const core::RuntimeError second =
         errorOf([&] { e->query(QStringLiteral("SELECT 1; DROP TABLE Customers"), 0, 0); });
     EXPECT_EQ(second.number(), err::StatementRejected);
-    EXPECT_EQ(e->columns(QStringLiteral("Customers")).size(), 7);
+    EXPECT_EQ(e->columns(QStringLiteral("Customers"), QString()).size(), 7);
     EXPECT_EQ(e->query(QStringLiteral("SELECT ';' AS x;"), 0, 0).rows[0][0].toString(), ";");
 }
 
@@ -208,7 +208,7 @@ TEST_F(OdbcEngineTest, CredentialsCannotAddKeysAndNeverShowInErrors)
     // Without quoting, the driver would open (and create) the other file.
     auto e = connect(providerForm(), QStringLiteral("sa;Database=%1").arg(other),
                      QStringLiteral("Zebra;fish}42;Database=%1").arg(other));
-    EXPECT_EQ(e->columns(QStringLiteral("Customers")).size(), 7);
+    EXPECT_EQ(e->columns(QStringLiteral("Customers"), QString()).size(), 7);
     EXPECT_FALSE(QFileInfo::exists(other));
 
     auto withSecret = connect(providerForm(), QStringLiteral("sa"), QStringLiteral("Zebrafish42"));

@@ -141,28 +141,32 @@ TEST_F(PostgresTest, ErrorsAreNumberedByWhatHappened)
 TEST_F(PostgresTest, TablesOfSeveralSchemasAreUniqueAndReachable)
 {
     openAsRole();
+    // The schema is named where the name alone would not find the table.
     QStringList seen;
     for (RecordsetPtr t = connection->openSchema(adSchemaTables); !t->eof(); t->moveNext())
         seen << t->value(QStringLiteral("Table_Type")).toString() + u':'
+                + t->value(QStringLiteral("TABLE_SCHEMA")).toString() + u'|'
                 + t->value(QStringLiteral("TABLE_NAME")).toString();
-    EXPECT_EQ(seen, (QStringList{"TABLE:[other].[only]]here]", "TABLE:[other].[typed]", "TABLE:[public].[typed]",
-                                 "TABLE:plain", "VIEW:frozen", "VIEW:plain_view"}));
+    EXPECT_EQ(seen, (QStringList{"TABLE:other|only]here", "TABLE:|plain", "TABLE:other|typed", "TABLE:public|typed",
+                                 "VIEW:|frozen", "VIEW:|plain_view"}));
 
-    const auto columnsOf = [&](const QString& table) {
+    const auto columnsOf = [&](const QString& schema, const QString& table) {
         QStringList out;
-        RecordsetPtr c = connection->openSchema(adSchemaColumns, {core::Variant(), core::Variant(), table});
+        RecordsetPtr c = connection->openSchema(
+            adSchemaColumns, {core::Variant(), schema.isEmpty() ? core::Variant() : core::Variant(schema), table});
         for (; !c->eof(); c->moveNext()) {
+            EXPECT_EQ(c->value(QStringLiteral("TABLE_SCHEMA")).toString(), schema);
             EXPECT_EQ(c->value(QStringLiteral("TABLE_NAME")).toString(), table);
             out << c->value(QStringLiteral("COLUMN_NAME")).toString();
         }
         return out;
     };
-    EXPECT_EQ(columnsOf(QStringLiteral("[other].[typed]")), (QStringList{"id", "amount", "seen"}));
-    EXPECT_EQ(columnsOf(QStringLiteral("[public].[typed]")), (QStringList{"id", "label"}));
-    EXPECT_EQ(columnsOf(QStringLiteral("[other].[only]]here]")), QStringList{"x"});
-    EXPECT_EQ(columnsOf(QStringLiteral("plain")), QStringList{"x"});
-    // As the column lister passes an entry it has taken its quotes off.
-    EXPECT_EQ(columnsOf(QStringLiteral("other].[typed")), (QStringList{"id", "amount", "seen"}));
+    EXPECT_EQ(columnsOf(QStringLiteral("other"), QStringLiteral("typed")), (QStringList{"id", "amount", "seen"}));
+    EXPECT_EQ(columnsOf(QStringLiteral("public"), QStringLiteral("typed")), (QStringList{"id", "label"}));
+    EXPECT_EQ(columnsOf(QStringLiteral("other"), QStringLiteral("only]here")), QStringList{"x"});
+    EXPECT_EQ(columnsOf(QString(), QStringLiteral("plain")), QStringList{"x"});
+    // A name that reads like a schema and a table is one name.
+    EXPECT_EQ(columnsOf(QString(), QStringLiteral("[other].[typed]")), QStringList{});
 }
 
 TEST_F(PostgresTest, WideDecimalsAndFractionsOfSecondsComeExactThroughSaveAndOpen)
