@@ -1,5 +1,6 @@
 // A save that cannot finish: the system's reason reaches the caller, and no
 // part of the file stands under its name.
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 #include "platform/ado/Recordset.h"
@@ -30,29 +31,6 @@ RecordsetPtr largeRecordset()
     }
     return rs;
 }
-
-// For the lifetime of the guard, no file of this process may grow past
-// `bytes`; a write past it fails (EFBIG) instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 QStringList filesIn(const QTemporaryDir& dir)
 {
@@ -110,6 +88,21 @@ TEST(PersistWriting, AProcessEndedMidSaveLeavesNoTruncatedFileUnderTheName)
     const RecordsetPtr back = Recordset::create();
     back->open(file);
     EXPECT_EQ(back->recordCount(), 2000);
+}
+
+TEST(PersistWriting, ANameAsLongAsTheSystemAllowsIsWritten)
+{
+    for (const QString& name : {QString(255, u'q'), QString(127, u'\u00e9') + u'q'}) {
+        SCOPED_TRACE(name.size());
+        QTemporaryDir dir;
+        ASSERT_EQ(QFile::encodeName(name).size(), 255);
+        const QString file = dir.filePath(name);
+        largeRecordset()->save(file);
+        const RecordsetPtr back = Recordset::create();
+        back->open(file);
+        EXPECT_EQ(back->recordCount(), 2000);
+        EXPECT_EQ(filesIn(dir), QStringList{name});
+    }
 }
 
 } // namespace
