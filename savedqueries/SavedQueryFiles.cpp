@@ -140,6 +140,14 @@ public:
         m_folder = info.absolutePath();
         m_base = info.fileName();
         m_basePath = basePath;
+        const QString base = QRegularExpression::escape(m_base);
+        m_working.setPattern(QStringLiteral(R"(^\.(?:%1~[no]\d~|%1~j~|\.%1~n\d~\.[0-9a-f]{8}\.part)$)").arg(base));
+        QStringList endings;
+        for (int i = 0; i < kCount; ++i)
+            endings << QRegularExpression::escape(ending(i));
+        m_earlier.setPattern(
+            QStringLiteral(R"(^\.(?:%1(?:%2)\.[0-9a-f]{8}\.tmp|\.%1(?:%2)\.[0-9a-f]{8}\.tmp\.[0-9a-f]{8}\.part)$)")
+                .arg(base, endings.join(QLatin1Char('|'))));
     }
     const QString& folder() const { return m_folder; }
     const QString& base() const { return m_base; }
@@ -152,29 +160,16 @@ public:
 
     // Every name a save of this query may leave behind: its working files
     // and the data layer's temporaries of the new ones.
-    bool isWorkingName(const QString& name) const
-    {
-        static const QString pattern = QStringLiteral(R"(^\.(?:%1~[no]\d~|%1~j~|\.%1~n\d~\.[0-9a-f]{8}\.part)$)");
-        return QRegularExpression(pattern.arg(QRegularExpression::escape(m_base))).match(name).hasMatch();
-    }
+    bool isWorkingName(const QString& name) const { return m_working.match(name).hasMatch(); }
     // The temporaries of earlier versions: ".<final name>.<8 hex>.tmp" and
     // the data layer's temporary of that.
-    bool isEarlierTemporary(const QString& name) const
-    {
-        static const QString pattern = QStringLiteral(
-            R"(^\.(?:%1(?:%2)\.[0-9a-f]{8}\.tmp|\.%1(?:%2)\.[0-9a-f]{8}\.tmp\.[0-9a-f]{8}\.part)$)");
-        QStringList endings;
-        for (int i = 0; i < kCount; ++i)
-            endings << QRegularExpression::escape(ending(i));
-        return QRegularExpression(pattern.arg(QRegularExpression::escape(m_base), endings.join(QLatin1Char('|'))))
-            .match(name)
-            .hasMatch();
-    }
+    bool isEarlierTemporary(const QString& name) const { return m_earlier.match(name).hasMatch(); }
 
 private:
     QString working(const QString& tag) const { return m_folder + QStringLiteral("/.") + m_base + tag; }
 
     QString m_folder, m_base, m_basePath;
+    QRegularExpression m_working, m_earlier;
 };
 
 // The journal names, one a line, the endings of the files the save makes
@@ -205,8 +200,9 @@ int writeJournal(const QueryFileNames& names, const QList<int>& created)
     if (fd < 0)
         return errno;
     int error = 0;
+    errno = 0;
     if (::write(fd, text.constData(), size_t(text.size())) != text.size())
-        error = errno ? errno : EIO;
+        error = errno ? errno : EIO;   // a short write sets none
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)

@@ -160,10 +160,7 @@ TEST_F(InterruptedSave, AKillBeforeAnyCallOfTheSaveLeavesTheOldQueryOrTheNewOne)
         SCOPED_TRACE(step);
         startFromA();
         TracedChild child(savingB());
-        bool stopped = true;
-        for (int i = 0; i < step && stopped; ++i)
-            stopped = child.next();
-        if (!stopped) {
+        if (!child.stopBefore(step)) {
             ASSERT_EQ(child.finish(), 0);
             EXPECT_EQ(readQuery(mainPath()), b);
             EXPECT_EQ(filesIn(folder()), bFiles);
@@ -194,10 +191,7 @@ TEST_F(InterruptedSave, ASaveThatFailsAtAnyCallSaysSoAndLeavesTheOldQueryAsItWas
         SCOPED_TRACE(step);
         startFromA();
         TracedChild child(savingB());
-        bool stopped = true;
-        for (int i = 0; i < step && stopped; ++i)
-            stopped = child.next();
-        if (!stopped) {
+        if (!child.stopBefore(step)) {
             ASSERT_EQ(child.finish(), 0);
             break;
         }

@@ -58,6 +58,15 @@ public:
         }
         return false;
     }
+    // Runs it to just before its n-th call that changes files (from 1);
+    // false when it ended first.
+    bool stopBefore(int n)
+    {
+        while (m_calls < n)
+            if (!next())
+                return false;
+        return true;
+    }
     // The number of the call it stopped before.
     unsigned long long call() const { return m_info.entry.nr; }
     // How many calls that change files it made or was about to make.
