@@ -19,7 +19,8 @@ const QString kOrvFilter = QStringLiteral("orv(*.orv)|*.orv");
 const QString kOrvSuffix = QStringLiteral("orv");
 constexpr qint64 kUnreadableFile = 3709;
 
-// A statement of the open: an unreadable file ends the whole open, any other
+// A statement of the open: an unreadable file ends the whole open, and so
+// does a lack of memory, which would leave the query half read; any other
 // failure skips the statement.
 template <typename Step>
 void openStep(Step&& statement)
@@ -29,8 +30,18 @@ void openStep(Step&& statement)
     } catch (const core::RuntimeError& e) {
         if (e.number() == kUnreadableFile)
             throw;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
     }
+}
+
+// A readable file that is not the part of a saved query it is taken for:
+// refused as a file that cannot be opened.
+core::RuntimeError notSavedQuery(const QString& path)
+{
+    return core::RuntimeError(kUnreadableFile,
+                              QStringLiteral("The file '%1' is not a part of a saved query.").arg(path));
 }
 
 bool isCancel(const core::RuntimeError& e)
@@ -75,7 +86,9 @@ bool frmKelPresenter::SaveQueryFiles()
     std::optional<QString> badValues;
     try {
         savedqueries::QueryValues values;
-        values.tables = entries(k.colTables);
+        // The tables the user chose stand in the selected list from the
+        // first pick; colTables takes them only when the tab is left.
+        values.tables = k.bAllowTableSelection ? s.lstPymTableTo.items() : entries(k.colTables);
         values.unselTables = s.lstPymTableSelection.items();
         values.removeTables = entries(colRemoveTables);
         values.fields = entries(k.colQueryFields);
@@ -202,14 +215,50 @@ void frmKelPresenter::OpenSavedQuery()
     savedqueries::recoverSavedQuery(sQueryPath);
 
     try {
+        // Every file is opened and looked at before anything changes, so a
+        // file that is not what the main record takes it for leaves the
+        // window's model and the host's connection as they were.
+        ado::RecordsetPtr mainRecord;
+        openStep([&] { mainRecord = savedqueries::openPersisted(sQueryPath); });
+        if (!mainRecord || !savedqueries::isMainRecord(*mainRecord))
+            throw notSavedQuery(sQueryPath);
+        const auto stored = [&](const QString& column) { return mainRecord->value(column).toString(); };
+        const auto openSide = [&](const QString& column, const QString& path) {
+            ado::RecordsetPtr rs;
+            openStep([&] { rs = savedqueries::openPersisted(path); });
+            if (rs && !savedqueries::isSideRecordset(column, *rs))
+                throw notSavedQuery(path);
+            return rs;
+        };
+
+        const std::pair<const char*, ado::RecordsetPtr*> sides[] = {
+            {"rsAlias", &k.rsAlias},     {"rsWhere", &k.rsWhere},         {"rsGroupBy", &k.rsGroupBy},
+            {"rsOrderBy", &k.rsOrderBy}, {"rsCalcFields", &k.rsCalcFields}, {"rsJoins", &k.rsJoins},
+            {"rsJoinTable", &k.rsJoinTable}, {"rsJoinTablesUsed", &k.rsJoinTablesUsed},
+        };
+        // Per side: whether the main record names a file, and the file's
+        // recordset (none when it failed otherwise than unreadable).
+        struct Opened {
+            bool named = false;
+            ado::RecordsetPtr rs;
+        };
+        Opened opened[std::size(sides)];
+        for (size_t i = 0; i < std::size(sides); ++i) {
+            const QString column = QLatin1String(sides[i].first);
+            const QString path = stored(column);
+            opened[i].named = !path.isEmpty();
+            if (opened[i].named)
+                opened[i].rs = openSide(column, path);
+        }
+        // The path is not tested first: an empty one is a missing file.
+        const ado::RecordsetPtr queryValues =
+            openSide(savedqueries::kQueryValuesColumn, stored(savedqueries::kQueryValuesColumn));
+
         step([&] {
             if (k.rsSavedQuery && k.rsSavedQuery->state() != ado::adStateClosed)
                 k.rsSavedQuery->close();
         });
-        openStep([&] { k.rsSavedQuery = savedqueries::openPersisted(sQueryPath); });
-        const auto stored = [&](const QString& column) {
-            return k.rsSavedQuery ? k.rsSavedQuery->value(column).toString() : QString();
-        };
+        k.rsSavedQuery = mainRecord;
 
         // The earlier connection goes first, so a reconnect that is skipped or
         // fails leaves none to another database.
@@ -221,10 +270,8 @@ void frmKelPresenter::OpenSavedQuery()
             k.sConnectionString.clear();
         });
         openStep([&] {
-            if (!k.rsSavedQuery)
-                return;
             if (const std::optional<savedqueries::ConnectionValues> c =
-                    savedqueries::readConnectionValues(*k.rsSavedQuery))
+                    savedqueries::readConnectionValues(*mainRecord))
                 OpenDatabaseConnection(c->connectionString, c->connectTimeout, c->commandTimeout, c->userName,
                                        c->password);
         });
@@ -235,28 +282,21 @@ void frmKelPresenter::OpenSavedQuery()
             s.cmdCreateView.setVisible(k.sDatabaseProvider == QStringLiteral("SQL Server") && k.bAllowCreateView);
         });
 
-        const std::pair<const char*, ado::RecordsetPtr*> sides[] = {
-            {"rsAlias", &k.rsAlias},     {"rsWhere", &k.rsWhere},         {"rsGroupBy", &k.rsGroupBy},
-            {"rsOrderBy", &k.rsOrderBy}, {"rsCalcFields", &k.rsCalcFields}, {"rsJoins", &k.rsJoins},
-            {"rsJoinTable", &k.rsJoinTable}, {"rsJoinTablesUsed", &k.rsJoinTablesUsed},
-        };
-        for (const auto& [column, rs] : sides) {
-            openStep([&] {
-                const QString path = stored(QLatin1String(column));
-                if (path.isEmpty())
-                    return;
-                if (*rs && (*rs)->state() != ado::adStateClosed)
-                    step([&] { (*rs)->close(); });
-                *rs = savedqueries::openPersisted(path);
-            });
-            if (rs == &k.rsJoins)
+        for (size_t i = 0; i < std::size(sides); ++i) {
+            if (opened[i].named) {
+                ado::RecordsetPtr& rs = *sides[i].second;
+                if (rs && rs->state() != ado::adStateClosed)
+                    step([&] { rs->close(); });
+                if (opened[i].rs)
+                    rs = opened[i].rs;
+            }
+            if (sides[i].second == &k.rsJoins)
                 openStep([&] { s.cmdResetJoins.setEnabled(k.rsJoins && k.rsJoins->recordCount() >= 1); });
         }
 
         openStep([&] { querymodel::BuildJoinText(*this); });
 
-        rsQueryValues.reset();
-        openStep([&] { rsQueryValues = savedqueries::openPersisted(stored(savedqueries::kQueryValuesColumn)); });
+        rsQueryValues = queryValues;
         savedqueries::QueryValues values;
         if (rsQueryValues && rsQueryValues->state() == ado::adStateOpen) {
             openStep([&] {
@@ -308,6 +348,8 @@ void frmKelPresenter::OpenSavedQuery()
         openStep([&] { cmdSQLView_Click(); });
         openStep([&] { RebuildOutputFields(); });
     } catch (const core::RuntimeError&) {
+        OpenFailed();
+    } catch (const std::bad_alloc&) {
         OpenFailed();
     }
 }

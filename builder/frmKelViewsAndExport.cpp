@@ -11,6 +11,8 @@
 #include "savedqueries/SpreadsheetExport.h"
 #include "savedqueries/ViewCreation.h"
 
+#include <QDir>
+
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
@@ -166,8 +168,15 @@ void frmKelPresenter::RunExport(spreadsheet::ExportLayout layout, const QString&
         source.userName = k.sUserName;
         source.password = k.sPassword;
         source.sql = k.sCurrentSQL;
-        savedqueries::exportQueryResults(source, layout, {QStringLiteral("Importing Data  ..."), writingStatus},
-                                         [this](const QString& text) { SetStatusText(text); });
+        const savedqueries::ExportedWorkbook workbook = savedqueries::exportQueryResults(
+            source, layout, {QStringLiteral("Importing Data  ..."), writingStatus},
+            [this](const QString& text) { SetStatusText(text); });
+        if (!workbook.opened) {
+            busy.reset();
+            msgBox(QStringLiteral("No program here opens workbooks, so the workbook was saved as %1.")
+                       .arg(QDir::toNativeSeparators(workbook.path)),
+                   core::vbInformation | core::vbOKOnly, m_state.form.caption());
+        }
         SetStatusText(kReady);
     } catch (const std::exception& e) {
         // The real cause, whichever export failed: the texts of the newer

@@ -67,6 +67,15 @@ const ColumnDefinition kJoinsColumns[] = {
 };
 
 template <std::size_t N>
+QStringList namesOf(const ColumnDefinition (&columns)[N])
+{
+    QStringList names;
+    for (const ColumnDefinition& c : columns)
+        names.append(QString::fromLatin1(c.name));
+    return names;
+}
+
+template <std::size_t N>
 ado::RecordsetPtr makeOpen(const ColumnDefinition (&columns)[N], ado::RecordsetPtr rs = nullptr)
 {
     if (!rs)
@@ -95,6 +104,24 @@ const char* const kOperatorTokens[] = {
 };
 
 } // namespace
+
+QStringList modelColumnNames(const QString& recordset)
+{
+    const std::pair<const char*, QStringList> sets[] = {
+        {"rsGroupBy", namesOf(kGroupByColumns)},
+        {"rsOrderBy", namesOf(kOrderByColumns)},
+        {"rsCalcFields", namesOf(kCalcFieldsColumns)},
+        {"rsAlias", namesOf(kAliasColumns)},
+        {"rsJoinTable", namesOf(kJoinTableColumns)},
+        {"rsJoinPairFields", namesOf(kJoinPairFieldsColumns)},
+        {"rsJoinTablesUsed", namesOf(kJoinTablesUsedColumns)},
+        {"rsJoins", namesOf(kJoinsColumns)},
+    };
+    for (const auto& [name, columns] : sets)
+        if (recordset == QLatin1String(name))
+            return columns;
+    return {};
+}
 
 void openModelRecordset(ado::Recordset& rs)
 {

@@ -74,6 +74,11 @@ constexpr int kCriteriaAttributes = ado::adFldUpdatable | ado::adFldMayBeNull;
 // Every other text column of the model.
 constexpr qint64 kModelTextSize = 8000;
 
+// The columns the load gives a model recordset, named as the recordset is
+// ("rsGroupBy", "rsJoins"...), in order; none for rsWhere, whose columns
+// follow the query fields, nor for a name that is no model recordset.
+QStringList modelColumnNames(const QString& recordset);
+
 // Opens a recordset made in memory: no source, no connection, cursor type,
 // lock type and options all unspecified.
 void openModelRecordset(ado::Recordset& rs);

@@ -3,6 +3,7 @@
 #include "control/ConnectionStringSeal.h"
 #include "platform/core/ErrorInfo.h"
 #include "platform/shell/DataProtection.h"
+#include "querymodel/QueryModel.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -267,6 +268,16 @@ void deleteAllRows(ado::Recordset& rs)
     }
 }
 
+// The entries of list that tables does not hold, in order.
+QStringList without(const QStringList& list, const QStringList& tables)
+{
+    QStringList kept;
+    for (const QString& t : list)
+        if (!tables.contains(t))
+            kept.append(t);
+    return kept;
+}
+
 } // namespace
 
 const QString kQueryValuesColumn = QStringLiteral("rsOrvQueryValues");
@@ -339,8 +350,10 @@ ado::RecordsetPtr newQueryValues(const QueryValues& values)
     rs->setValue(QStringLiteral("Percent"), int(values.percent));
     rs->setValue(QStringLiteral("Distinct"), int(values.distinct));
     rs->update();
+    QueryValues stored = values;
+    stored.unselTables = without(values.unselTables, values.tables);
     for (int i = 0; i < kListColumns.size(); ++i) {
-        for (const QString& entry : values.*kLists[i]) {
+        for (const QString& entry : stored.*kLists[i]) {
             rs->addNew();
             rs->setValue(kListColumns[i], entry);
             rs->update();
@@ -523,6 +536,43 @@ ado::RecordsetPtr openPersisted(const QString& path)
     return rs;
 }
 
+namespace {
+
+bool hasColumns(ado::Recordset& rs, const QStringList& names)
+{
+    if (rs.fields().count() != names.size())
+        return false;
+    for (int i = 0; i < names.size(); ++i)
+        if (rs.field(i).name().compare(names[i], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool isMainRecord(ado::Recordset& rs)
+{
+    QStringList names;
+    for (const MainColumn& c : mainColumns())
+        names.append(c.name);
+    return hasColumns(rs, names) && rs.recordCount() == 1;
+}
+
+bool isSideRecordset(const QString& column, ado::Recordset& rs)
+{
+    if (column == kQueryValuesColumn)
+        return hasColumns(rs, kListColumns + QStringList{QStringLiteral("Distinct"), QStringLiteral("Topx"),
+                                                         QStringLiteral("Percent")});
+    if (column == QStringLiteral("rsWhere")) {
+        for (int i = 0; i < rs.fields().count(); ++i)
+            if (rs.field(i).type() != ado::adVarChar)
+                return false;
+        return rs.fields().count() > 0;
+    }
+    const QStringList fixed = querymodel::modelColumnNames(column);
+    return !fixed.isEmpty() && hasColumns(rs, fixed);
+}
+
 std::optional<ConnectionValues> readConnectionValues(ado::Recordset& mainRecord)
 {
     try {
@@ -576,6 +626,11 @@ QueryValues readQueryValues(ado::Recordset& rs)
     pass(QStringLiteral("SelFields"), values.selFields);
     pass(QStringLiteral("UnSelFields"), values.unselFields);
     pass(QStringLiteral("UnSelTables"), values.unselTables);
+
+    const QStringList chosen = without(values.tables, values.unselTables);
+    if (!chosen.isEmpty())
+        values.tables = chosen;
+    values.unselTables = without(values.unselTables, values.tables);
     return values;
 }
 

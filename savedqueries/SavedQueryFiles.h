@@ -43,7 +43,8 @@ struct QueryValues {
 // A new main record, open, without rows.
 ado::RecordsetPtr newMainRecord();
 // rsQueryValues, open, with the options row first and then one row per entry
-// of each list. Throws SaveError for an entry longer than its column.
+// of each list; a table of the query's is not listed as available too.
+// Throws SaveError for an entry longer than its column.
 ado::RecordsetPtr newQueryValues(const QueryValues& values);
 
 // Why a save failed, in words for the person who asked for it.
@@ -107,6 +108,14 @@ QString withOrvSuffix(const QString& fileName);
 // is missing, damaged or no recordset) is thrown as it comes.
 ado::RecordsetPtr openPersisted(const QString& path);
 
+// Whether an opened file is what the main record takes it for, by its
+// columns (names in order, letter case aside): the main record's fourteen
+// and exactly one row; for a side file, named by its main-record column, the
+// columns its recordset has in the window, rsWhere's all variable-length
+// text, the values recordset's nine.
+bool isMainRecord(ado::Recordset& rs);
+bool isSideRecordset(const QString& column, ado::Recordset& rs);
+
 // The connection values of an opened main record, the password and the
 // connection string's passwords opened; nothing when a value is missing,
 // a timeout is not a whole number, or a sealed value cannot be opened.
@@ -114,6 +123,10 @@ std::optional<ConnectionValues> readConnectionValues(ado::Recordset& mainRecord)
 
 // The values recordset read back (the options from its first row).
 // Every pass ends quietly where the rows end or a value cannot be read.
+// A table never stands in both table lists: one that a save listed as
+// available too was one the user had not chosen (a save made before the
+// tables were taken kept the host's whole list as the query's), unless
+// every table is such, as with the host's fixed tables.
 QueryValues readQueryValues(ado::Recordset& queryValues);
 
 // The files of the query whose main file is mainPath, found by the naming

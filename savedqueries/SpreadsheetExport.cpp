@@ -37,8 +37,8 @@ void removeEmptyFolder(const QString& path)
 
 } // namespace
 
-QString exportQueryResults(const ExportSource& source, spreadsheet::ExportLayout layout, const ExportStages& stages,
-                           const std::function<void(const QString&)>& status)
+ExportedWorkbook exportQueryResults(const ExportSource& source, spreadsheet::ExportLayout layout,
+                                    const ExportStages& stages, const std::function<void(const QString&)>& status)
 {
     const auto report = [&](const QString& text) {
         if (status && !text.isEmpty())
@@ -61,11 +61,18 @@ QString exportQueryResults(const ExportSource& source, spreadsheet::ExportLayout
     rows->close();
     connection->close();
 
-    if (!shell::openLink(QUrl::fromLocalFile(path)))
-        throw core::RuntimeError(
-            5, QStringLiteral("No program opened the workbook; it was saved as ") + QDir::toNativeSeparators(path) + '.',
-            kSource);
-    return path;
+    if (shell::openLink(QUrl::fromLocalFile(path)))
+        return {path, true};
+    // A whole workbook nobody opened is kept where the person finds it, not
+    // in a temporary folder nobody chose.
+    try {
+        return {spreadsheet::keepInDocuments(path), false};
+    } catch (const core::RuntimeError& e) {
+        throw core::RuntimeError(e.number(),
+                                 QStringLiteral("No program opened the workbook, and it stays as %1: %2")
+                                     .arg(QDir::toNativeSeparators(path), e.description()),
+                                 kSource);
+    }
 }
 
 } // namespace savedqueries

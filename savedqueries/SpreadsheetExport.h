@@ -25,13 +25,20 @@ struct ExportStages {
     QString writing;
 };
 
-// Runs the export and returns the workbook's path. Throws core::RuntimeError
-// naming the cause: the connection, the statement, a statement without rows
-// to show, the sheet's limits, the folder, or no program taking the file (the
-// workbook then stays, and the message gives its path). On any other failure
-// nothing is left behind.
-QString exportQueryResults(const ExportSource& source, spreadsheet::ExportLayout layout,
-                           const ExportStages& stages = {},
-                           const std::function<void(const QString&)>& status = {});
+struct ExportedWorkbook {
+    QString path;
+    // False when no program took the file: it was then moved into the user's
+    // documents folder, to path, for the person to open.
+    bool opened = false;
+};
+
+// Runs the export. Throws core::RuntimeError naming the cause: the
+// connection, the statement, a statement without rows to show, the sheet's
+// limits, the folder, the disk, or a workbook no program took that cannot be
+// moved (it then stays, and the message gives its path). On any other
+// failure nothing is left behind.
+ExportedWorkbook exportQueryResults(const ExportSource& source, spreadsheet::ExportLayout layout,
+                                    const ExportStages& stages = {},
+                                    const std::function<void(const QString&)>& status = {});
 
 } // namespace savedqueries

@@ -26,7 +26,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <ctime>
 
 namespace {
 
@@ -229,13 +231,114 @@ TEST_F(ExportButton, FailuresNameTheirCauseAndLeaveNothingHalfWritten)
     EXPECT_EQ(rowsOf(db.connectionString(), QStringLiteral("SELECT ID FROM Orders")).size(), 3);
 }
 
-TEST_F(ExportButton, AWorkbookNoProgramOpenedStaysAndTheMessageGivesItsPath)
+// An environment variable for one test, given back as it was.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name))
+    {
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedEnv()
+    {
+        if (m_old.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_old);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+};
+
+TEST_F(ExportButton, AWorkbookNoProgramOpenedGoesToTheDocumentsFolderAndAnInformationBoxSaysSo)
 {
+    QTemporaryDir home;
+    ScopedEnv homeVar("HOME", home.path());
+    ScopedEnv config("XDG_CONFIG_HOME", home.filePath(".config"));
+    ScopedEnv tmp("TMPDIR", home.filePath("tmp"));
+    QDir().mkpath(home.filePath("tmp"));
     programFound = false;
+
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        QString expected;
+    } cases[] = {
+        {"no documents folder", [] {}, home.filePath("Query Results.xlsx")},
+        {"a documents folder", [&] { QDir().mkpath(home.filePath("Documents")); }, home.filePath("Documents/Query Results.xlsx")},
+        {"the name is taken", [] {}, home.filePath("Documents/Query Results (2).xlsx")},
+        {"that one too", [] {}, home.filePath("Documents/Query Results (3).xlsx")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        boxes.boxes.clear();
+        statuses.clear();
+        handedOver.clear();
+        presenter->cmdExcel_Click();
+        ASSERT_EQ(handedOver.size(), 1);
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        const core::MsgBoxRequest& box = boxes.boxes[0];
+        EXPECT_EQ(box.prompt, "No program here opens workbooks, so the workbook was saved as " + c.expected + '.');
+        EXPECT_EQ(box.buttons, core::vbInformation | core::vbOKOnly);
+        EXPECT_EQ(box.title, "Sales queries");
+        EXPECT_EQ(statuses.last(), "Ready ...");
+        EXPECT_EQ(forms::BusyPointer::depth(), 0);
+        // The whole workbook, moved: its private folder is gone.
+        EXPECT_EQ(rowsOf(excelString(c.expected), QStringLiteral("SELECT * FROM [Query Results$]")), expectedRows());
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(handedOver[0]).absolutePath()));
+    }
+    EXPECT_EQ(QDir(home.filePath("tmp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+TEST_F(ExportButton, ThePrivateFoldersOfEarlierExportsGoOnceADayOld)
+{
+    QTemporaryDir temp;
+    ScopedEnv tmp("TMPDIR", temp.path());
+    const qint64 now = ::time(nullptr);
+    const struct {
+        const char* name;
+        qint64 age;   // seconds, of the folder and its file
+        mode_t mode;
+        bool stays;
+    } folders[] = {
+        {"tessera-export-old", 2 * 86400, 0700, false},
+        {"tessera-export-recent", 3600, 0700, true},
+        {"tessera-export-shared", 2 * 86400, 0755, true},
+        {"someone-else", 2 * 86400, 0700, true},
+    };
+    const auto setAge = [&](const QString& path, qint64 age) {
+        const timespec times[2] = {{time_t(now - age), 0}, {time_t(now - age), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    for (const auto& f : folders) {
+        const QString path = temp.filePath(f.name);
+        QDir().mkpath(path);
+        QFile file(path + QStringLiteral("/Query Results.xlsx"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ::chmod(QFile::encodeName(path).constData(), f.mode);
+        setAge(file.fileName(), f.age);
+        setAge(path, f.age);
+    }
+    // A day-old folder whose workbook a program touched an hour ago is still in use.
+    QDir().mkpath(temp.filePath("tessera-export-inuse"));
+    ::chmod(QFile::encodeName(temp.filePath("tessera-export-inuse")).constData(), 0700);
+    QFile lock(temp.filePath("tessera-export-inuse/.~lock.Query Results.xlsx#"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    setAge(lock.fileName(), 3600);
+    setAge(temp.filePath("tessera-export-inuse"), 2 * 86400);
+
     presenter->cmdExcel_Click();
     ASSERT_EQ(handedOver.size(), 1);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    for (const auto& f : folders)
+        EXPECT_EQ(QFileInfo::exists(temp.filePath(f.name)), f.stays) << f.name;
+    EXPECT_TRUE(QFileInfo::exists(temp.filePath("tessera-export-inuse")));
     EXPECT_TRUE(QFileInfo::exists(handedOver[0]));
-    expectFailureBox(handedOver[0]);
 }
 
 // The choice dialog is shown for real; a timer plays the person.

@@ -7,7 +7,8 @@
 #include "control/OpenDatabaseConnection.h"
 #include "control/clsBridge.h"
 #include "control/tests/MsgBoxRecorder.h"
-#include "platform/ado/tests/FileSizeLimit.h"
+#include "control/tests/SqliteFixture.h"
+#include "platform/ado/tests/TestSupport.h"
 #include "platform/shell/DataProtection.h"
 #include "querymodel/QueryModel.h"
 #include "savedqueries/SavedQueryFiles.h"
@@ -205,8 +206,10 @@ protected:
     void composeFullQuery(frmKelPresenter& p)
     {
         KelGlobalDeclarations& k = kel();
+        // The tables taken as ">>" takes them: selected, none left available.
         for (const QString& t : k.colTables->toStringList())
             p.state().lstPymTableTo.addItem(t);
+        p.state().lstPymTableSelection.clear();
         addRow(k.rsJoins, {{"TableFrom", "[Orders]"}, {"Join", "INNER JOIN"}, {"TableTo", "[Customers] ON"},
                            {"FieldFrom", "[Orders].[CustomerID]"}, {"Compare", "="},
                            {"FieldTo", "[Customers].[CustomerID]"}});
@@ -270,6 +273,9 @@ TEST_F(SavedQuery, ARoundTripGivesBackTheModelTheListsTheOptionsAndTheStatement)
     p->Form_Unload();
     p.reset();
     kel().oActiveConnection.reset();
+    // Opened where the user picks the tables: leaving that tab fetches the
+    // fields again.
+    kel().bAllowTableSelection = true;
     auto q = reopen(queryPath());
     EXPECT_TRUE(boxes.boxes.isEmpty());
     EXPECT_EQ(window.closeRequests, 0);
@@ -285,7 +291,7 @@ TEST_F(SavedQuery, ARoundTripGivesBackTheModelTheListsTheOptionsAndTheStatement)
     EXPECT_EQ(kel().activeConnection().state(), ado::adStateOpen);
     EXPECT_THROW(kel().colTables->item(QStringLiteral("[Orders]")), core::RuntimeError);
     EXPECT_THROW(kel().colQueryFields->item(QStringLiteral("[Orders].[OrderID]")), core::RuntimeError);
-    EXPECT_TRUE(q->bTablesChanged == kel().bAllowTableSelection);
+    EXPECT_TRUE(q->bTablesChanged);
     EXPECT_TRUE(q->state().cmdResetJoins.enabled());
     EXPECT_TRUE(q->state().cmdRunQuery.enabled());
     EXPECT_TRUE(q->state().TabKel.tabEnabled(1));   // three tables
@@ -310,6 +316,11 @@ TEST_F(SavedQuery, ARoundTripGivesBackTheModelTheListsTheOptionsAndTheStatement)
 TEST_F(SavedQuery, AMinimalQueryWritesThreeFilesAndTheMainRecordInItsFormat)
 {
     auto p = openOn({"[Shippers]"}, QStringLiteral("pa55-w0rd-secret"));
+    // A password inside the connection string too, quoted as it must be.
+    const QString withPassword = sampleConnection() + QStringLiteral(";Jet OLEDB:Database Password={in;str1ng}");
+    ASSERT_TRUE(OpenDatabaseConnection(withPassword, 15, 30, QStringLiteral("someone"),
+                                       QStringLiteral("pa55-w0rd-secret"))
+                    .isEmpty());
     // One table, so no join tables either.
     while (kel().rsJoinTable->recordCount() > 0) {
         kel().rsJoinTable->moveFirst();
@@ -352,9 +363,14 @@ TEST_F(SavedQuery, AMinimalQueryWritesThreeFilesAndTheMainRecordInItsFormat)
     EXPECT_EQ(dump(values).value(9), "||||||0||0");
     EXPECT_EQ(dump(values).value(10), "[Shippers]||||||0||0");
 
-    // No file holds the password in the clear.
-    for (const QString& f : filesIn(queryDir()))
+    // No file holds a password in the clear.
+    for (const QString& f : filesIn(queryDir())) {
         EXPECT_FALSE(bytesOf(queryDir() + '/' + f).contains("pa55-w0rd-secret")) << f.toStdString();
+        EXPECT_FALSE(bytesOf(queryDir() + '/' + f).contains("str1ng")) << f.toStdString();
+    }
+    const QString storedConnection = main->value("ConnectionString").toString();
+    EXPECT_TRUE(storedConnection.startsWith(sampleConnection() + ";Jet OLEDB:Database Password="))
+        << storedConnection.toStdString();
 
     // The open takes the sealed password back, and a plain one as it stands.
     for (const QString& stored : {main->value("PassWord").toString(), QStringLiteral("pa55-w0rd-secret")}) {
@@ -362,8 +378,11 @@ TEST_F(SavedQuery, AMinimalQueryWritesThreeFilesAndTheMainRecordInItsFormat)
         QFile::remove(queryPath());
         main->save(queryPath());
         kel().sPassword.clear();
+        kel().activeConnection().close();
         auto q = reopen(queryPath());
         EXPECT_EQ(kel().sPassword, "pa55-w0rd-secret");
+        EXPECT_EQ(kel().activeConnection().connectionString(), withPassword);
+        EXPECT_EQ(kel().activeConnection().state(), ado::adStateOpen);
         EXPECT_TRUE(boxes.boxes.isEmpty());
     }
 }
@@ -575,6 +594,32 @@ TEST_F(SavedQuery, AFileThatCannotBeReadClosesTheWindowWithTheMessage)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
+    // The saved main record again, with another value, or its first
+    // columns and its row as often as asked.
+    const auto setMain = [&](const char* column, const QString& value) {
+        auto main = savedqueries::openPersisted(queryPath());
+        main->setValue(QLatin1String(column), value);
+        QFile::remove(queryPath());
+        main->save(queryPath());
+    };
+    const auto rewriteMain = [&](int columns, int rows) {
+        auto main = savedqueries::openPersisted(queryPath());
+        auto other = ado::Recordset::create();
+        for (int c = 0; c < columns; ++c)
+            other->fields().append(main->field(c).name(), ado::adVarChar, main->field(c).definedSize(),
+                                   ado::adFldUnspecified);
+        other->open();
+        for (int r = 0; r < rows; ++r) {
+            other->addNew();
+            for (int c = 0; c < columns; ++c)
+                other->setValue(main->field(c).name(), main->valueAt(0, c));
+            other->update();
+        }
+        QFile::remove(queryPath());
+        other->save(queryPath());
+    };
+    // The host's connection, to a database of its own, stays as it is.
+    SqliteFile hostDatabase{"CREATE TABLE Stock (Item TEXT);"};
     const Case cases[] = {
         {"the main file missing", [&] { QFile::remove(queryPath()); }},
         {"the main file no recordset", [&] { replaceWith(queryPath(), "not a recordset"); }},
@@ -587,6 +632,19 @@ TEST_F(SavedQuery, AFileThatCannotBeReadClosesTheWindowWithTheMessage)
              replaceWith(base + "rsQueryValues.dat", b);
          }},
         {"a side path naming the main file's folder", [&] { QFile::remove(base + "rsJoins.dat"); QDir().mkdir(base + "rsJoins.dat"); }},
+        // Readable recordsets that are not what the main record takes them for.
+        {"a side file copied as the main file", [&] { replaceWith(queryPath(), bytesOf(base + "rsJoins.dat")); }},
+        {"the values file copied as the main file",
+         [&] { replaceWith(queryPath(), bytesOf(base + "rsQueryValues.dat")); }},
+        {"a main record without its last column", [&] { rewriteMain(13, 1); }},
+        {"a main record of two rows", [&] { rewriteMain(14, 2); }},
+        {"a main record without a row", [&] { rewriteMain(14, 0); }},
+        {"the group rows naming the joins' file", [&] { setMain("rsGroupBy", base + "rsJoins.dat"); }},
+        {"the criteria grid naming the values file", [&] { setMain("rsWhere", base + "rsQueryValues.dat"); }},
+        {"the values naming the criteria grid's file", [&] { setMain("rsOrvQueryValues", base + "rsWhere.dat"); }},
+        // Kernel files that report no size: one yields gigabytes, one blocks.
+        {"a side path naming the address space's page map", [&] { setMain("rsJoinTable", "/proc/self/pagemap"); }},
+        {"the values path naming the kernel's log", [&] { setMain("rsOrvQueryValues", "/proc/kmsg"); }},
     };
     QTemporaryDir keep;
     for (const QString& f : filesIn(queryDir()))
@@ -600,7 +658,14 @@ TEST_F(SavedQuery, AFileThatCannotBeReadClosesTheWindowWithTheMessage)
         c.spoil();
         boxes.boxes.clear();
         window.closeRequests = 0;
+        ASSERT_TRUE(OpenDatabaseConnection(hostDatabase.connectionString(), 0, 0, QString(), QString()).isEmpty());
         auto q = reopen(queryPath());
+        EXPECT_EQ(kel().activeConnection().state(), ado::adStateOpen);
+        EXPECT_EQ(kel().activeConnection().connectionString(), hostDatabase.connectionString());
+        EXPECT_EQ(kel().sDatabaseProvider, "MS Access");
+        // The model as the load made it: no joins, no criteria columns.
+        EXPECT_EQ(kel().rsJoins->recordCount(), 0);
+        EXPECT_EQ(kel().rsWhere ? kel().rsWhere->fields().count() : 0, 0);
         ASSERT_EQ(boxes.boxes.size(), 1);
         EXPECT_EQ(boxes.boxes[0].prompt, "Query  " + queryPath() + "  can not be found at the specified location."
                                              + kLineBreak + "The file may be missing or corrupt.");
@@ -612,6 +677,78 @@ TEST_F(SavedQuery, AFileThatCannotBeReadClosesTheWindowWithTheMessage)
         EXPECT_TRUE(kel().bSkipSavePrompt);
         EXPECT_EQ(window.closeRequests, 1);
         kel().bSkipSavePrompt = false;
+    }
+}
+
+TEST_F(SavedQuery, ASaveBeforeTheTablesTabIsLeftKeepsTheChosenTablesAndReopensWithEachTableOnce)
+{
+    // Two of the host's three tables taken; the tab never left, so the query
+    // fields are not known and the criteria grid has no columns.
+    kel().bAllowTableSelection = true;
+    auto p = openOn({"[Orders]", "[Customers]", "[Shippers]"});
+    frmKelState& s = p->state();
+    for (const QString& t : {QStringLiteral("[Orders]"), QStringLiteral("[Customers]")}) {
+        s.lstPymTableSelection.setListIndex(int(s.lstPymTableSelection.items().indexOf(t)));
+        p->cmdPymTableRight_Click();
+    }
+    ASSERT_EQ(s.lstPymTableSelection.items(), QStringList{"[Shippers]"});
+    ASSERT_EQ(kel().colQueryFields ? kel().colQueryFields->count() : 0, 0);
+    ASSERT_TRUE(save(*p, queryPath()));
+    EXPECT_EQ(filesIn(queryDir()), (QStringList{"Sales.orv", "SalesrsQueryValues.dat"}));
+    p->Form_Unload();
+    p.reset();
+    const QString valuesFile = queryDir() + "/SalesrsQueryValues.dat";
+    const QByteArray values = bytesOf(valuesFile);
+
+    // Files of earlier versions kept the host's whole list as the query's
+    // tables; with the host's fixed tables each table stood in both lists.
+    const auto appendRows = [&](const QList<std::pair<const char*, const char*>>& rows) {
+        auto rs = savedqueries::openPersisted(valuesFile);
+        for (const auto& [column, table] : rows)
+            addRow(rs, {{column, QString::fromLatin1(table)}});
+        QFile::remove(valuesFile);
+        rs->save(valuesFile);
+    };
+    struct Case {
+        const char* name;
+        QList<std::pair<const char*, const char*>> earlierRows;
+        QStringList selected, available;
+    };
+    const QStringList chosen = {"[Orders]", "[Customers]"};
+    const Case cases[] = {
+        {"saved now", {}, chosen, {"[Shippers]"}},
+        {"saved before, the host's whole list as the query's", {{"Tables", "[Shippers]"}}, chosen, {"[Shippers]"}},
+        {"saved before on the host's fixed tables",
+         {{"Tables", "[Shippers]"}, {"UnselTables", "[Orders]"}, {"UnselTables", "[Customers]"}},
+         {"[Orders]", "[Customers]", "[Shippers]"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(valuesFile);
+        QFile f(valuesFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(values);
+        f.close();
+        appendRows(c.earlierRows);
+
+        auto q = reopen(queryPath());
+        EXPECT_TRUE(boxes.boxes.isEmpty());
+        EXPECT_EQ(window.closeRequests, 0);
+        const frmKelState& t = q->state();
+        EXPECT_EQ(t.lstPymTableTo.items(), c.selected);
+        EXPECT_EQ(t.lstPymTableSelection.items(), c.available);
+        EXPECT_EQ(kel().colTables->toStringList(), c.selected);
+        EXPECT_TRUE(t.txtSQL.text().contains("FROM " + c.selected.join(", ") + kLineBreak))
+            << t.txtSQL.text().toStdString();
+        EXPECT_TRUE(q->bTablesChanged);
+
+        // Leaving the tab fetches the fields of the chosen tables only.
+        q->state().TabKel.setCurrentTab(1);
+        const QStringList fields = kel().colQueryFields ? kel().colQueryFields->toStringList() : QStringList();
+        EXPECT_TRUE(fields.contains("[Orders].[OrderID]"));
+        EXPECT_EQ(fields.filter("[Shippers].").isEmpty(), !c.selected.contains("[Shippers]"));
+        q->Form_Unload();
     }
 }
 

@@ -1,6 +1,6 @@
 // The view button on the "SQL Server" kind, through unixODBC and the SQLite
 // ODBC driver, and on the native engine; every outcome checked on the
-// database itself.
+// database itself. And a saved query opened across the two kinds.
 
 #include "builder/frmKelPresenter.h"
 #include "builder/tests/NoWindow.h"
@@ -12,6 +12,9 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/odbc/tests/OdbcTestSupport.h"
+
+#include <QTemporaryDir>
+#include <optional>
 
 using namespace odbctest;
 
@@ -274,6 +277,94 @@ TEST(ViewButtonUnload, TheUnloadLetsTheCreatedViewsGo)
     kel().bSkipSavePrompt = true;
     p.Form_Unload();
     EXPECT_FALSE(p.colCreatedViews);
+    resetKel();
+}
+
+// A query saved on one kind of source and opened in a window loaded on the
+// other: the open sets the run and view buttons and the join types by the
+// kind it reconnects to, as the load does for the kind at hand.
+TEST(SavedQueryAcrossKinds, TheOpenSetsTheButtonsAndTheJoinTypesByTheKindItReconnectsTo)
+{
+    const QString path = OdbcSetup::dir() + QStringLiteral("/kinds.db");
+    makeFreshDatabase(path, kScript);
+    const QString server = QStringLiteral("Driver={SQL Server};Server=local;Database=") + path;
+    const QString access = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Kinds.orv"));
+    NoWindow window;
+    RecordingUiServices ui;
+    MsgBoxRecorder boxes;
+
+    struct Buttons {
+        int runWidth;
+        bool viewShown;
+        QStringList joinTypes;
+    };
+    const auto buttons = [](const frmKelPresenter& p) {
+        const frmKelState& s = p.state();
+        return Buttons{s.cmdRunQuery.width(), s.cmdCreateView.visible(), s.cmbJoinType.items()};
+    };
+    const QStringList two = {"=", ">="};
+    const QStringList three = {"=", ">=", "<>"};
+    struct Case {
+        const char* name;
+        QString savedOn, loadedOn;
+        bool allowView;
+        Buttons atLoad, afterOpen;
+    };
+    const Case cases[] = {
+        {"server query, window on the file, views allowed", server, access, true, {1245, false, two},
+         {855, true, three}},
+        {"server query, window on the file, no views", server, access, false, {1245, false, two},
+         {1245, false, three}},
+        {"file query, window on the server, views allowed", access, server, true, {855, true, three},
+         {1245, false, two}},
+        {"file query, window on the server, no views", access, server, false, {1245, false, three},
+         {1245, false, two}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetKel();
+        kel().bAllowSaveDeleteQuery = true;
+        kel().bAllowJoinCreation = true;
+        kel().bAllowCreateView = c.allowView;
+        ASSERT_EQ(OpenDatabaseConnection(c.savedOn, 15, 30, QString(), QString()).count(), 0);
+        kel().colTables = std::make_unique<core::Collection>();
+        kel().colTables->add(QStringLiteral("[Orders]"), QStringLiteral("[Orders]"));
+        {
+            frmKelPresenter p(window);
+            ASSERT_TRUE(p.Load());
+            QFile::remove(file);
+            ui.answerOk({}, file);
+            ASSERT_TRUE(p.cmdSaveQuery_Click());
+            kel().bSkipSavePrompt = true;
+            p.Form_Unload();
+        }
+
+        ASSERT_EQ(OpenDatabaseConnection(c.loadedOn, 15, 30, QString(), QString()).count(), 0);
+        kel().bOpenQuery = true;
+        kel().sQueryName = file;
+        frmKelPresenter q(window);
+        std::optional<Buttons> atLoad;
+        q.loadStepHook = [&](int step) {
+            if (step == 3)
+                atLoad = buttons(q);
+        };
+        ASSERT_TRUE(q.Load());
+        EXPECT_TRUE(boxes.boxes.isEmpty());
+        EXPECT_EQ(kel().activeConnection().connectionString(), c.savedOn);
+        ASSERT_TRUE(atLoad);
+        EXPECT_EQ(atLoad->runWidth, c.atLoad.runWidth);
+        EXPECT_EQ(atLoad->viewShown, c.atLoad.viewShown);
+        EXPECT_EQ(atLoad->joinTypes, c.atLoad.joinTypes);
+        const Buttons after = buttons(q);
+        EXPECT_EQ(after.runWidth, c.afterOpen.runWidth);
+        EXPECT_EQ(after.viewShown, c.afterOpen.viewShown);
+        EXPECT_EQ(after.joinTypes, c.afterOpen.joinTypes);
+        EXPECT_EQ(q.state().cmbJoinType.text(), "=");
+        kel().bSkipSavePrompt = true;
+        q.Form_Unload();
+    }
     resetKel();
 }
 

@@ -180,11 +180,13 @@ TEST_F(TesseraShow, ASavedQueryLaunchShowsTheWindowWithoutTables)
 
 TEST_F(TesseraShow, ASavedQueryLaunchOpensTheQueryByItsPathOrReportsWhyItCannot)
 {
-    // A query saved from a showing on the host's two tables.
+    // A query saved from a showing on the host's tables, every one taken.
     makeConnection({sales.connectionString()});
     show();
     ASSERT_TRUE(builderOpen());
-    const QStringList savedTables = tables();
+    frmKel::current()->state().cmdPymTableRightAll.userClick();
+    const QStringList savedTables = frmKel::current()->state().lstPymTableTo.items();
+    ASSERT_EQ(savedTables.size(), tables().size());
     const QString path = dir.filePath(QStringLiteral("Sales.orv"));
     fileDialogAnswer = path;
     ASSERT_TRUE(frmKel::current()->presenter().cmdSaveQuery_Click());

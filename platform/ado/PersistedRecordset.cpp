@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <new>
 
 // Layout: docs/persisted-recordset.md. Everything little-endian; lengths and
 // whole numbers as LEB128 varints (signed ones zigzag-coded), so that a row of
@@ -545,25 +546,36 @@ void write(const QString& path, const QList<ColumnInfo>& columns, const RowTable
     detail::writeWholeFile(path, bytes, detail::recordsetSource());
 }
 
-RowSet read(const QString& path)
+namespace {
+
+RowSet readFile(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         unreadable(path, QStringLiteral("it does not exist"));
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         unreadable(path, f.errorString());
-    // Rows take at least as much memory as their bytes in the file.
+    // Files of the kernel's (/proc, /sys) report no size or one that is not
+    // their content, and some never end or block: only what the file reports
+    // is read, and a report of nothing is refused before a byte is read.
     const qint64 fileSize = f.size();
+    if (fileSize <= 0)
+        unreadable(path, QStringLiteral("it reports no size"));
+    // Rows take at least as much memory as their bytes in the file.
     if (fileSize > memoryBudget())
         unreadable(path, QStringLiteral("its %1 MiB are more than the %2 MiB a recordset may take")
                              .arg(mebibytes(fileSize), mebibytes(memoryBudget())));
     // Mapped rather than copied, and its pages let go as soon as they are
     // read, so that the rows made from it are nearly all the memory it takes.
     QByteArray copy;
-    uchar* mapped = fileSize > 0 ? f.map(0, fileSize) : nullptr;
-    if (!mapped)
-        copy = f.readAll();
+    uchar* mapped = f.map(0, fileSize);
+    if (!mapped) {
+        copy = f.read(fileSize);
+        char more;
+        if (copy.size() != fileSize || f.read(&more, 1) != 0)
+            unreadable(path, QStringLiteral("it reports %1 bytes and holds another number").arg(fileSize));
+    }
     struct Unmap {
         QFile& f;
         uchar* p;
@@ -657,6 +669,19 @@ RowSet read(const QString& path)
     if (r.left() != 0)
         r.damaged(QStringLiteral("data after the last row"));
     return out;
+}
+
+} // namespace
+
+RowSet read(const QString& path)
+{
+    // Within the budget the machine may still lack the memory: that file
+    // cannot be opened now, as any other.
+    try {
+        return readFile(path);
+    } catch (const std::bad_alloc&) {
+        unreadable(path, QStringLiteral("there is not enough free memory to read it"));
+    }
 }
 
 } // namespace ado::persist

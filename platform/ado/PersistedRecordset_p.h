@@ -13,10 +13,12 @@ namespace ado::persist {
 void write(const QString& path, const QList<ColumnInfo>& columns, const RowTable& rows,
            const std::vector<unsigned char>* deleted);
 
-// Reads a whole file. Throws core::RuntimeError 3709 for a file that is
-// missing, unreadable, truncated, damaged or not one of ours, and for one
-// whose rows would take more memory than memoryBudget() (told before any row
-// is made).
+// Reads a whole file, never more than the size it reports. Throws
+// core::RuntimeError 3709 for a file that is missing, unreadable, truncated,
+// damaged or not one of ours, for one that reports no size or holds another
+// number of bytes than it reports, for one whose rows would take more memory
+// than memoryBudget() (told before any row is made), and when the machine
+// has not the memory to read it.
 RowSet read(const QString& path);
 
 // About 1 GiB, or an eighth of the machine's memory when that is less.

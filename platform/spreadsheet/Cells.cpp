@@ -5,12 +5,20 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <cstring>
 
 namespace spreadsheet::detail {
 
 void fail(qint64 number, const QString& description)
 {
     throw core::RuntimeError(number, description, QStringLiteral("Spreadsheet"));
+}
+
+void failWrite(const QString& shownName, int error)
+{
+    const QString reason
+        = error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("a write to its folder failed");
+    fail(75, QStringLiteral("The workbook '%1' cannot be written: %2.").arg(shownName, reason));
 }
 
 Cell cellOf(const core::Variant& v)
@@ -94,14 +102,18 @@ bool isHex(char c)
 
 } // namespace
 
-QString protectEscapes(const QString& text)
+QByteArray sheetText(const QString& text)
 {
-    if (!text.contains(QLatin1String("_x")))
-        return text;
+    if (!text.contains(QLatin1String("_x")) && !text.contains(QChar(0)))
+        return text.toUtf8();
     QString out;
     out.reserve(text.size() + 8);
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
+        if (text[i].isNull()) {
+            out += QLatin1String("_x0000_");
+            continue;
+        }
         if (text[i] == u'_' && i + 6 < n && text[i + 1] == u'x' && text[i + 6] == u'_') {
             bool hex = true;
             for (qsizetype k = 2; k < 6 && hex; ++k)
@@ -113,7 +125,7 @@ QString protectEscapes(const QString& text)
         }
         out += text[i];
     }
-    return out;
+    return out.toUtf8();
 }
 
 void appendEscaped(std::string& out, const QString& text)

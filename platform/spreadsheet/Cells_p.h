@@ -2,6 +2,7 @@
 
 #include "platform/core/Variant.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -35,10 +36,16 @@ void appendNumber(std::string& out, double v);
 // XML cannot hold as _xHHHH_, as the spreadsheet format writes them.
 void appendEscaped(std::string& out, const QString& text);
 
-// The text as a cell keeps it: a "_xHHHH_" of its own has its underscore
-// escaped, so that it does not read back as the character it names.
-QString protectEscapes(const QString& text);
+// The text as the sheet writer takes it, in UTF-8: a "_xHHHH_" of its own
+// has its underscore escaped, so that it does not read back as the character
+// it names, and NUL, which would end the writer's C string, is "_x0000_" as
+// in the pivot cache. The writer escapes the other control characters itself.
+QByteArray sheetText(const QString& text);
 
 [[noreturn]] void fail(qint64 number, const QString& description);
+// A write of the workbook failed: named as the person knows it, never by the
+// temporary file behind it, with the system's reason (an errno value; 0 when
+// the system gave none).
+[[noreturn]] void failWrite(const QString& shownName, int error);
 
 } // namespace spreadsheet::detail

@@ -115,8 +115,8 @@ std::string relativeTarget(const std::string& from, const std::string& to)
     return up + (base.empty() ? to : to.substr(base.size() + 1));
 }
 
-Package::Package(const QString& path)
-    : m_path(path)
+Package::Package(const QString& path, const QString& shownName)
+    : m_shown(shownName)
 {
     int error = 0;
     m_zip = zip_open(QFile::encodeName(path).constData(), 0, &error);
@@ -125,7 +125,7 @@ Package::Package(const QString& path)
         zip_error_init_with_code(&e, error);
         const QString text = QString::fromUtf8(zip_error_strerror(&e));
         zip_error_fini(&e);
-        fail(75, QStringLiteral("The workbook '%1' cannot be opened: %2.").arg(path, text));
+        fail(75, QStringLiteral("The workbook '%1' cannot be opened: %2.").arg(shownName, text));
     }
 }
 
@@ -265,8 +265,12 @@ void Package::commit()
 {
     for (const auto& [part, pending] : m_pending)
         add(part, pending);   // the buffers stay in m_pending until the archive is closed
-    if (zip_close(m_zip) != 0)
-        failZip(m_zip, QStringLiteral("The workbook '%1' cannot be written").arg(m_path));
+    if (zip_close(m_zip) != 0) {
+        zip_error_t* e = zip_get_error(m_zip);
+        if (zip_error_system_type(e) == ZIP_ET_SYS)
+            failWrite(m_shown, zip_error_code_system(e));
+        failZip(m_zip, QStringLiteral("The workbook '%1' cannot be written").arg(m_shown));
+    }
     m_zip = nullptr;
     m_pending.clear();
 }

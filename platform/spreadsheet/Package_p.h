@@ -37,7 +37,8 @@ inline constexpr const char* pivotTable = "http://schemas.openxmlformats.org/off
 
 class Package {
 public:
-    explicit Package(const QString& path);   // throws core::RuntimeError
+    // shownName is what failures call the workbook. Throws core::RuntimeError.
+    Package(const QString& path, const QString& shownName);
     ~Package();
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
@@ -68,7 +69,7 @@ private:
     void add(const std::string& part, const Pending& p);
 
     zip_t* m_zip = nullptr;
-    QString m_path;
+    QString m_shown;
     std::map<std::string, Pending> m_pending;   // parts written, added to the archive at commit
 };
 

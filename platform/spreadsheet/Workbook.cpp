@@ -10,20 +10,26 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStandardPaths>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <unordered_map>
 
 namespace spreadsheet {
@@ -107,6 +113,8 @@ public:
         if (!m_path.isEmpty())
             QFile::remove(m_path);
     }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
     const QString& path() const { return m_path; }
     void keep() { m_path.clear(); }
 
@@ -160,6 +168,8 @@ private:
     void check();
     void writeSheets(const QString& file, const QString& tmpdir);
     void writeRows(lxw_workbook* wb, lxw_worksheet* ws);
+    void checkRowsFile(lxw_worksheet* ws) const;
+    void checkParts(const QString& file, const std::string& rowsPart, int error) const;
     void writeRecords(const QString& file);
     QByteArray cacheDefinition(const std::string& recordsId) const;
     QByteArray pivotTable(const QString& name, int cacheId) const;
@@ -167,7 +177,9 @@ private:
 
     const ado::Recordset& m_rows;
     const QList<SheetSpec>& m_sheets;
+    QString m_shown;   // the workbook, as failures name it
     QString m_dataSheet;
+    qint64 m_rowsBytes = 0;   // the rows' XML, as the writer's temporary file holds it
     QStringList m_names;
     qint64 m_rowCount = 0;
     std::vector<FieldStats> m_stats;
@@ -206,8 +218,22 @@ void Writer::check()
     m_stats.assign(size_t(columns), FieldStats());
 }
 
+// The rows go to the writer's temporary file, whose failed writes the
+// writer does not report: a full disk would otherwise give a workbook short
+// of rows.
+void Writer::checkRowsFile(lxw_worksheet* ws) const
+{
+    FILE* f = ws->optimize_tmpfile;
+    errno = 0;
+    if (!f)
+        failWrite(m_shown, errno);
+    if (std::fflush(f) != 0 || std::ferror(f))
+        failWrite(m_shown, errno);
+}
+
 void Writer::writeRows(lxw_workbook* wb, lxw_worksheet* ws)
 {
+    checkRowsFile(ws);
     lxw_format* dateFormat = workbook_add_format(wb);
     format_set_num_format(dateFormat, "yyyy-mm-dd");
     lxw_format* dateTimeFormat = workbook_add_format(wb);
@@ -220,7 +246,7 @@ void Writer::writeRows(lxw_workbook* wb, lxw_worksheet* ws)
     const QStringList cacheNames = cacheFieldNames(m_names);
     for (int c = 0; c < columns; ++c)
         worksheet_write_string(ws, 0, lxw_col_t(c),
-                               protectEscapes(m_names[c].isEmpty() ? cacheNames[c] : m_names[c]).toUtf8().constData(),
+                               sheetText(m_names[c].isEmpty() ? cacheNames[c] : m_names[c]).constData(),
                                nullptr);
     for (qint64 r = 0; r < m_rowCount; ++r) {
         const lxw_row_t row = lxw_row_t(r + 1);
@@ -243,7 +269,7 @@ void Writer::writeRows(lxw_workbook* wb, lxw_worksheet* ws)
                     fail(kLimitError,
                          QStringLiteral("The value of the field '%1' in row %2 has %3 characters; a cell holds at most %4.")
                              .arg(m_names[c], thousands(r + 1), thousands(cell.text.size()), thousands(kMaxTextLength)));
-                e = worksheet_write_string(ws, row, col, protectEscapes(cell.text).toUtf8().constData(), nullptr);
+                e = worksheet_write_string(ws, row, col, sheetText(cell.text).constData(), nullptr);
                 break;
             case CellKind::Date: case CellKind::Time: {
                 const QDate d = cell.date.date();
@@ -260,7 +286,60 @@ void Writer::writeRows(lxw_workbook* wb, lxw_worksheet* ws)
                 fail(kFileError, QStringLiteral("Row %1 cannot be written: %2.")
                                      .arg(thousands(r + 1), QString::fromUtf8(lxw_strerror(e))));
         }
+        if (r % 4096 == 4095)
+            checkRowsFile(ws);
     }
+    lxw_worksheet_write_single_row(ws);   // the last row, which the writer holds until it closes
+    checkRowsFile(ws);
+    m_rowsBytes = std::ftell(ws->optimize_tmpfile);
+}
+
+// The writer also assembles each part in a temporary file before it goes
+// into the package, and a failed write there goes unreported too: on a disk
+// that filled up meanwhile, a part comes out cut short in a package that is
+// otherwise whole. So every small part must read back as well-formed XML,
+// and the rows' part must be at least as long as the rows.
+void Writer::checkParts(const QString& file, const std::string& rowsPart, int error) const
+{
+    int zipError = 0;
+    zip_t* z = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &zipError);
+    if (!z)
+        failWrite(m_shown, error);
+    bool whole = true;
+    const zip_int64_t entries = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < entries && whole; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            whole = false;
+            break;
+        }
+        const std::string name = st.name;
+        if (name == rowsPart) {
+            static constexpr qint64 closingTags = sizeof "<sheetData></sheetData></worksheet>" - 1;
+            whole = qint64(st.size) >= m_rowsBytes + closingTags;
+            continue;
+        }
+        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        whole = f && zip_fread(f, bytes.data(), st.size) == zip_int64_t(st.size);
+        if (f)
+            zip_fclose(f);
+        xmlDoc* doc = whole ? xmlReadMemory(bytes.constData(), int(bytes.size()), name.c_str(), nullptr, XML_PARSE_NONET)
+                            : nullptr;
+        whole = doc != nullptr;
+        xmlFreeDoc(doc);
+    }
+    zip_discard(z);
+    if (whole)
+        return;
+    // The writer's temporary files are gone by now. It held the rows and
+    // their copy in the sheet's part at once: a folder with less room than
+    // that was full while it wrote.
+    struct statvfs fs {};
+    if (!error && ::statvfs(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &fs) == 0
+        && qint64(fs.f_bavail) * qint64(fs.f_frsize) < 2 * m_rowsBytes)
+        error = ENOSPC;
+    failWrite(m_shown, error);
 }
 
 void Writer::writeSheets(const QString& file, const QString& tmpdir)
@@ -271,8 +350,9 @@ void Writer::writeSheets(const QString& file, const QString& tmpdir)
     options.tmpdir = const_cast<char*>(tmp.constData());
     lxw_workbook* wb = workbook_new_opt(QFile::encodeName(file).constData(), &options);
     if (!wb)
-        fail(kFileError, QStringLiteral("The workbook '%1' cannot be made.").arg(QDir::toNativeSeparators(file)));
+        fail(kFileError, QStringLiteral("The workbook '%1' cannot be made.").arg(m_shown));
     bool activated = false;
+    std::string rowsPart;
     try {
         for (const SheetSpec& spec : m_sheets) {
             lxw_worksheet* ws = workbook_add_worksheet(wb, spec.name.toUtf8().constData());
@@ -284,17 +364,26 @@ void Writer::writeSheets(const QString& file, const QString& tmpdir)
                 worksheet_activate(ws);
                 activated = true;
             }
-            if (spec.pivotTable.isEmpty())
+            if (spec.pivotTable.isEmpty()) {
                 writeRows(wb, ws);
+                rowsPart = "xl/worksheets/sheet" + std::to_string(&spec - m_sheets.data() + 1) + ".xml";
+            }
         }
     } catch (...) {
         workbook_close(wb);
         throw;
     }
+    errno = 0;
     const lxw_error e = workbook_close(wb);
+    // The writer's own text for a failed file operation is only "Zip generic
+    // error"; the system's reason is still in errno.
+    const int error = errno;
+    if (e != LXW_NO_ERROR && error)
+        failWrite(m_shown, error);
     if (e != LXW_NO_ERROR)
         fail(kFileError, QStringLiteral("The workbook '%1' cannot be written: %2.")
-                             .arg(QDir::toNativeSeparators(file), QString::fromUtf8(lxw_strerror(e))));
+                             .arg(m_shown, QString::fromUtf8(lxw_strerror(e))));
+    checkParts(file, rowsPart, error);
 }
 
 // One value as the cache lists or records it.
@@ -313,7 +402,7 @@ void Writer::writeRecords(const QString& file)
 {
     FILE* f = std::fopen(QFile::encodeName(file).constData(), "wb");
     if (!f)
-        fail(kFileError, QStringLiteral("The folder of '%1' cannot be written.").arg(QDir::toNativeSeparators(file)));
+        failWrite(m_shown, errno);
     const int columns = int(m_names.size());
     std::vector<std::unordered_map<std::string, int>> index(static_cast<size_t>(columns));
     m_items.assign(size_t(columns), {});
@@ -325,8 +414,13 @@ void Writer::writeRecords(const QString& file)
     out += kRelNs;
     out += "\" count=\"" + std::to_string(m_rowCount) + "\">";
     std::string item;
-    bool ok = true;
-    for (qint64 r = 0; r < m_rowCount && ok; ++r) {
+    int error = 0;
+    const auto flush = [&] {
+        if (std::fwrite(out.data(), 1, out.size(), f) != out.size())
+            error = errno;
+        out.clear();
+    };
+    for (qint64 r = 0; r < m_rowCount && !error; ++r) {
         out += "<r>";
         for (int c = 0; c < columns; ++c) {
             const Cell cell = cellOf(m_rows.valueAt(r, c));
@@ -342,16 +436,16 @@ void Writer::writeRecords(const QString& file)
             out += "<x v=\"" + std::to_string(it->second) + "\"/>";
         }
         out += "</r>";
-        if (out.size() > (1 << 20) - 4096) {
-            ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-            out.clear();
-        }
+        if (out.size() > (1 << 20) - 4096)
+            flush();
     }
     out += "</pivotCacheRecords>";
-    ok = ok && std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok)
-        fail(kFileError, QStringLiteral("The file '%1' cannot be written.").arg(QDir::toNativeSeparators(file)));
+    if (!error)
+        flush();
+    if (std::fclose(f) != 0 && !error)
+        error = errno;
+    if (error)
+        failWrite(m_shown, error);
 }
 
 std::string number(double v)
@@ -441,7 +535,7 @@ QByteArray Writer::pivotTable(const QString& name, int cacheId) const
 
 void Writer::addPivots(const QString& file, const QString& recordsFile)
 {
-    Package pkg(file);
+    Package pkg(file, m_shown);
     std::string workbookPart;
     for (const Relationship& r : pkg.relationships({}))
         if (r.type == reltype::officeDocument)
@@ -536,6 +630,7 @@ void Writer::addPivots(const QString& file, const QString& recordsFile)
 void Writer::write(const QString& path)
 {
     check();
+    m_shown = QDir::toNativeSeparators(path);
     const QFileInfo target(path);
     const QString dir = target.absolutePath();
     if (!QFileInfo(dir).isDir())
@@ -551,8 +646,7 @@ void Writer::write(const QString& path)
     }
     if (::chmod(QFile::encodeName(workbook.path()).constData(), S_IRUSR | S_IWUSR) != 0
         || ::rename(QFile::encodeName(workbook.path()).constData(), QFile::encodeName(path).constData()) != 0)
-        fail(kFileError, QStringLiteral("The workbook '%1' cannot be written: %2.")
-                             .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
+        failWrite(m_shown, errno);
     workbook.keep();
 }
 
@@ -568,10 +662,120 @@ void writeWorkbook(const QString& path, const ado::Recordset& rows, ExportLayout
     writeWorkbook(path, rows, sheetsOf(layout));
 }
 
+namespace {
+
+const QString kExportFolderPrefix = QStringLiteral("tessera-export-");
+
+// A private folder of an earlier export, untouched for a day, no program
+// still has open: its own mode and owner, and nothing in it changed since.
+bool isStaleExportFolder(const QString& path, qint64 now)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
+        || (st.st_mode & 0777) != 0700)
+        return false;
+    constexpr qint64 day = 24 * 60 * 60;
+    if (now - st.st_mtime < day)
+        return false;
+    const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (::lstat(QFile::encodeName(path + u'/' + entry).constData(), &st) != 0 || now - st.st_mtime < day)
+            return false;
+    }
+    return true;
+}
+
+void removeStaleExportFolders(const QString& tempPath)
+{
+    const qint64 now = ::time(nullptr);
+    const QStringList folders = QDir(tempPath).entryList({kExportFolderPrefix + u'*'},
+                                                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& folder : folders) {
+        const QString path = tempPath + u'/' + folder;
+        if (isStaleExportFolder(path, now))
+            QDir(path).removeRecursively();
+    }
+}
+
+// Renames without replacing; 0, or the errno value (EEXIST when the name is taken).
+int renameNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A filesystem that cannot: a hard link refuses a taken name as well.
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    ::unlink(source.constData());
+    return 0;
+}
+
+// A copy of the workbook beside target, under a name of our own.
+QString copyBeside(const QString& path, const QString& folder, const QString& shown)
+{
+    PendingFile copy(reserveName(folder, QFileInfo(path).fileName()));
+    QFile in(path);
+    QFile out(copy.path());
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        failWrite(shown, errno);
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        if (out.write(chunk) != chunk.size())
+            failWrite(shown, errno);
+    }
+    if (in.error() != QFileDevice::NoError || !out.flush() || ::fsync(out.handle()) != 0)
+        failWrite(shown, errno);
+    out.close();
+    const QString kept = copy.path();
+    copy.keep();
+    return kept;
+}
+
+} // namespace
+
+QString keepInDocuments(const QString& path)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QFileInfo source(path);
+    const QString stem = source.completeBaseName();
+    const QString suffix = source.suffix().isEmpty() ? QString() : u'.' + source.suffix();
+    QString from = path;
+    std::optional<PendingFile> copy;
+    for (int n = 1; n < 10000; ++n) {
+        const QString target = folder + u'/' + (n == 1 ? stem : QStringLiteral("%1 (%2)").arg(stem).arg(n)) + suffix;
+        const int error = renameNoReplace(from, target);
+        if (error == EEXIST)
+            continue;
+        if (error == EXDEV && from == path) {
+            // Another filesystem: a whole copy first, then the name.
+            copy.emplace(copyBeside(path, folder, QDir::toNativeSeparators(target)));
+            from = copy->path();
+            --n;
+            continue;
+        }
+        if (error)
+            failWrite(QDir::toNativeSeparators(target), error);
+        if (copy)
+            copy->keep();
+        if (from != path)
+            QFile::remove(path);
+        if (source.absoluteDir().dirName().startsWith(kExportFolderPrefix))
+            QDir().rmdir(source.absolutePath());
+        return target;
+    }
+    fail(kFileError, QStringLiteral("The folder '%1' has no free name for the workbook.").arg(QDir::toNativeSeparators(folder)));
+}
+
 QString privateExportPath(const QString& fileName)
 {
+    removeStaleExportFolders(QDir::tempPath());
     // mkdtemp makes the folder with the owner's rights only (0700).
-    QByteArray templ = QFile::encodeName(QDir::tempPath() + QStringLiteral("/tessera-export-XXXXXX"));
+    QByteArray templ = QFile::encodeName(QDir::tempPath() + u'/' + kExportFolderPrefix + QStringLiteral("XXXXXX"));
     if (!::mkdtemp(templ.data()))
         fail(kFileError, QStringLiteral("No folder for the workbook can be made in '%1': %2.")
                              .arg(QDir::toNativeSeparators(QDir::tempPath()), QString::fromLocal8Bit(std::strerror(errno))));

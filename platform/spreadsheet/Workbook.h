@@ -45,8 +45,17 @@ void writeWorkbook(const QString& path, const ado::Recordset& rows, ExportLayout
 
 // A new folder of the user's own (0700) under the temporary location, and in
 // it the path for fileName; the folder stays for the program that opens the
-// file. Throws core::RuntimeError when no folder can be made.
+// file. The folders of earlier calls go once no program can still be reading
+// them: those untouched for a day. Throws core::RuntimeError when no folder
+// can be made.
 QString privateExportPath(const QString& fileName = QStringLiteral("Query Results.xlsx"));
+
+// Moves a workbook that privateExportPath placed into the user's documents
+// folder (the home folder where there is none), under its own name or, when
+// that is taken, "Name (2).xlsx" and on; its private folder goes. Returns the
+// new path. Throws core::RuntimeError naming the cause; the workbook then
+// stays where it was.
+QString keepInDocuments(const QString& path);
 
 // The limits of a sheet.
 constexpr qint64 kMaxTextLength = 32767;     // characters (UTF-16 units) of one cell

@@ -5,8 +5,15 @@
 #include "platform/ado/PersistedRecordset_p.h"
 #include "platform/ado/Recordset.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 using namespace ado;
 using core::Variant;
@@ -366,6 +373,82 @@ TEST_F(PersistTest, EmptyRecordsetAndSaveRules)
     EXPECT_EQ(e.source(), "ADODB.Recordset");
     EXPECT_EQ(fileBytes(file), before);
     EXPECT_EQ(errorOf([&] { rs->save(dir.filePath("no/such/folder.dat")); }).number(), err::ProviderError);
+}
+
+TEST_F(PersistTest, KernelFilesAreRefusedWithoutReadingPastTheSizeTheyReport)
+{
+    // pagemap reports 0 bytes and yields 8 for every page of the address
+    // space, gigabytes; kmsg reports 0 and blocks once the log is read; the
+    // sysfs file reports a page and yields a few bytes.
+    struct Case {
+        const char* path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/proc/self/pagemap", "reports no size"},
+        {"/proc/kmsg", "reports no size"},
+        {"/proc/self/status", "reports no size"},
+        {"/sys/devices/system/cpu/online", "reports 4096 bytes and holds another number"},
+    };
+    int tried = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = QString::fromLatin1(c.path);
+        if (!QFile(path).open(QIODevice::ReadOnly))
+            continue;   // not readable here (no /sys, or kmsg without the right)
+        ++tried;
+        RecordsetPtr rs = Recordset::create();
+        const core::RuntimeError e = errorOf([&] { rs->open(path); });
+        EXPECT_EQ(e.number(), err::ConnectionUnusable);
+        EXPECT_TRUE(e.description().contains(QLatin1String(c.reason))) << e.description();
+        EXPECT_EQ(rs->state(), adStateClosed);
+    }
+    EXPECT_GE(tried, 2);
+}
+
+TEST_F(PersistTest, AMachineWithoutTheMemoryForTheRowsRefusesTheFileWith3709)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator ends the process on a failed allocation";
+#endif
+    // One text of 24 MB: 48 MB once read, well within the budget.
+    const QString file = dir.filePath("memo.dat");
+    {
+        RecordsetPtr rs = Recordset::create();
+        rs->fields().append("Memo", adLongVarWChar, 0, adFldIsNullable);
+        rs->open();
+        rs->addNew();
+        rs->setValue("Memo", QString(24 << 20, QLatin1Char('x')));
+        rs->update();
+        rs->save(file);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for the file's mapping, not for its rows.
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(40) << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+            Recordset::create()->open(file);
+            _exit(1);
+        } catch (const core::RuntimeError& e) {
+            _exit(e.number() == err::ConnectionUnusable && e.description().contains("memory") ? 0 : 2);
+        } catch (...) {
+            _exit(3);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);   // 1: read all the same, 3: the memory failure went on
 }
 
 TEST_F(PersistTest, FilesThatAreNotRecordsetsFailWith3709)

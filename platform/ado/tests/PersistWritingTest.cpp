@@ -1,6 +1,5 @@
 // A save that cannot finish: the system's reason reaches the caller, and no
 // part of the file stands under its name.
-#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 #include "platform/ado/Recordset.h"

@@ -1,24 +1,46 @@
 #include "WorkbookLoader.h"
 
+#include "AccessDates.h"
 #include "SheetTable.h"
+#include "WorkbookLimits.h"
 
 #include "platform/core/ErrorInfo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <mdbtools.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 // Access database files, read through libmdb into the SQLite database the
-// engine hands us. libmdb hands every value over as text (dates in the
-// format we set), which the columns' declared types turn back into numbers.
+// engine hands us. libmdb hands every value over as text, which the columns'
+// declared types turn back into numbers; dates we read from the stored
+// number ourselves, since libmdb's text of them fails outside 1900 to 4637.
 namespace ado::workbook {
+
+std::string accessDateText(double stored)
+{
+    // The first and the last day of the years 100 to 9999.
+    constexpr double firstDay = -657434;
+    constexpr double lastDay = 2958465;
+    if (!std::isfinite(stored) || stored <= firstDay - 1 || stored >= lastDay + 1)
+        return {};
+    const double whole = std::trunc(stored);
+    const double fraction = stored < 0 ? whole - stored : stored - whole;
+    // Rounded as libmdb rounds, so that every date it reads right stays as it was.
+    const qint64 seconds = qint64(fraction * 86400.0 + 0.5);
+    const qint64 day = qint64(whole) + seconds / 86400;
+    if (day < qint64(firstDay) || day > qint64(lastDay))
+        return {};
+    return isoDateTime(civilDay(1899, 12, 30) + day, seconds % 86400);
+}
 
 namespace {
 
@@ -82,6 +104,72 @@ struct TableCloser {
     void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
 };
 
+// The stored number of a DateTime value of the row just fetched: libmdb
+// leaves its place on the data page it read the row from.
+std::string storedDate(MdbHandle* mdb, const MdbColumn* col)
+{
+    if (col->cur_value_len != 8 || col->cur_value_start < 0
+        || col->cur_value_start + 8 > int(std::min<size_t>(mdb->fmt->pg_size, sizeof mdb->pg_buf)))
+        return {};
+    return accessDateText(mdb_get_double(mdb->pg_buf, col->cur_value_start));
+}
+
+QString bytesText(qint64 bytes)
+{
+    return QLocale(QLocale::English).toString(bytes) + QStringLiteral(" bytes");
+}
+
+// The workbook readers' budget, charged before anything is taken: libmdb
+// reads an untrusted file inside our process. A refusal names the file's size
+// and what a file of that size may take.
+class AccessBudget {
+public:
+    AccessBudget(qint64 fileBytes, const QString& shown) : m_budget(fileBytes, shown), m_fileBytes(fileBytes), m_shown(shown)
+    {
+    }
+    void charge(qint64 bytes)
+    {
+        if (bytes > m_budget.limit() - m_budget.used())
+            failAccess(QStringLiteral("The database file '%1' is too large to be read: a file of %2 may take at most %3 "
+                                      "of memory.")
+                           .arg(m_shown, bytesText(m_fileBytes), bytesText(m_budget.limit())));
+        m_budget.charge(bytes);
+    }
+    void release(qint64 bytes) { m_budget.release(bytes); }
+
+private:
+    WorkbookBudget m_budget;
+    qint64 m_fileBytes;
+    QString m_shown;
+};
+
+// What SQLite keeps for a value beside its bytes, and for a row.
+constexpr qint64 kValueCost = 16;
+constexpr qint64 kRowCost = 32;
+
+// An OLE value, piece by piece, each charged before it is taken, and never
+// past the length its field declares: a chain of pages in a damaged file may
+// run on, or round in a circle, which libmdb's own reading of the whole would
+// follow without end.
+bool readOle(MdbHandle* mdb, MdbColumn* col, std::vector<char>& buffer, AccessBudget& budget, std::string& out)
+{
+    char head[MDB_MEMO_OVERHEAD];
+    std::memcpy(head, buffer.data(), MDB_MEMO_OVERHEAD);
+    const size_t declared = size_t(mdb_get_int32(head, 0)) & 0x00ffffff;
+    if (declared == 0)
+        return false;
+    budget.charge(qint64(declared));
+    out.clear();
+    out.reserve(declared);
+    // libmdb copies a page's piece into the bound buffer: at most a page.
+    size_t piece = mdb_ole_read(mdb, col, head, buffer.size() - 1);
+    while (piece > 0 && out.size() < declared) {
+        out.append(buffer.data(), std::min(piece, declared - out.size()));
+        piece = mdb_ole_read_next(mdb, col, head);
+    }
+    return !out.empty();
+}
+
 const QString kCopyFailure = QStringLiteral("The database file could not be copied: %1");
 
 void exec(sqlite3* db, const char* sql)
@@ -89,12 +177,25 @@ void exec(sqlite3* db, const char* sql)
     LoadStatement(db, sql, kCopyFailure, AccessSource).step();
 }
 
-void copyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* db, const QString& shown)
+void copyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* db, const QString& shown, qint64 fileBytes,
+               AccessBudget& budget)
 {
-    std::unique_ptr<MdbTableDef, TableCloser> table(mdb_read_table(entry));
-    if (!table || !mdb_read_columns(table.get()) || !table->columns)
+    const auto damaged = [&] {
         failAccess(QStringLiteral("The database file '%1' is damaged: the table '%2' cannot be read.")
                        .arg(shown, QString::fromUtf8(entry->object_name)));
+    };
+    std::unique_ptr<MdbTableDef, TableCloser> table(mdb_read_table(entry));
+    if (!table)
+        damaged();
+    // Each column takes an entry of the table's definition in the file; a
+    // count beyond what the file holds is damage, not a table.
+    const size_t bindSize = mdb->bind_size;
+    const qint64 columnCost = qint64(sizeof(MdbColumn)) + qint64(bindSize) + 1;
+    if (qint64(table->num_cols) * std::max<qint64>(mdb->fmt->tab_col_entry_size, 1) > fileBytes)
+        damaged();
+    budget.charge(qint64(table->num_cols) * columnCost);
+    if (!mdb_read_columns(table.get()) || !table->columns || table->columns->len != table->num_cols)
+        damaged();
     const unsigned int columnCount = table->num_cols;
     if (columnCount == 0)
         return;
@@ -117,7 +218,8 @@ void copyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* db, const QStrin
     LoadStatement(db, create, kCopyFailure, AccessSource).step();
 
     mdb_rewind_table(table.get());
-    const size_t bindSize = mdb->bind_size;
+    // Every table takes a page of SQLite's at least.
+    budget.charge(4096);
     std::vector<std::vector<char>> buffers(columnCount, std::vector<char>(bindSize + 1));
     std::vector<int> lengths(columnCount);
     for (unsigned int i = 0; i < columnCount; ++i)
@@ -125,17 +227,16 @@ void copyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* db, const QStrin
 
     LoadStatement ins(db, insert, kCopyFailure, AccessSource);
     sqlite3_stmt* st = ins.get();
+    std::vector<std::string> oles(columnCount);
     while (mdb_fetch_row(table.get())) {
         sqlite3_clear_bindings(st);
+        qint64 rowBytes = kRowCost;
         for (unsigned int i = 0; i < columnCount; ++i) {
             const int type = columns[i]->col_type;
+            rowBytes += kValueCost;
             if (type == MDB_OLE) {
-                size_t size = 0;
-                void* data = lengths[i] ? mdb_ole_read_full(mdb, columns[i], &size) : nullptr;
-                if (data) {
-                    sqlite3_bind_blob64(st, int(i + 1), data, size, SQLITE_TRANSIENT);
-                    g_free(data);
-                }
+                if (lengths[i] && readOle(mdb, columns[i], buffers[i], budget, oles[i]))
+                    sqlite3_bind_blob64(st, int(i + 1), oles[i].data(), oles[i].size(), SQLITE_STATIC);
                 continue;
             }
             // libmdb reports a Null as a value of length 0.
@@ -147,15 +248,26 @@ void copyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* db, const QStrin
                 // Jet's True is -1.
                 const bool yes = length > 0 && buffers[i][0] != '0';
                 sqlite3_bind_int(st, int(i + 1), yes ? -1 : 0);
-            } else if (type == MDB_BINARY)
+            } else if (type == MDB_DATETIME) {
+                // A day number no date of the years 100 to 9999 has is Null.
+                const std::string date = storedDate(mdb, columns[i]);
+                if (!date.empty())
+                    sqlite3_bind_text(st, int(i + 1), date.data(), int(date.size()), SQLITE_TRANSIENT);
+                rowBytes += qint64(date.size());
+            } else if (type == MDB_BINARY) {
                 sqlite3_bind_blob(st, int(i + 1), buffers[i].data(), length, SQLITE_STATIC);
-            else
+                rowBytes += length;
+            } else {
                 sqlite3_bind_text(st, int(i + 1), buffers[i].data(), length, SQLITE_STATIC);
+                rowBytes += length;
+            }
         }
+        budget.charge(rowBytes);
         ins.step();
+        // The OLE values were charged as they were read and stay in the table.
     }
+    budget.release(qint64(columnCount) * columnCost);
 }
-
 } // namespace
 
 bool isAccessFile(const QString& path)
@@ -188,6 +300,15 @@ void loadAccessFile(const QString& path, sqlite3* db)
     GPtrArray* catalog = mdb_read_catalog(mdb.get(), MDB_TABLE);
     if (!catalog)
         failAccess(QStringLiteral("The database file '%1' is damaged: its tables cannot be read.").arg(shown));
+    // Each table has a page of the file for its definition.
+    qint64 tables = 0;
+    for (guint i = 0; i < catalog->len; ++i)
+        tables += static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i))->object_type == MDB_TABLE;
+    if (tables * pageSize > info.size())
+        failAccess(QStringLiteral("The database file '%1' is damaged: it names %2 tables, more than a file of %3 holds.")
+                       .arg(shown, QLocale(QLocale::English).toString(tables), bytesText(info.size())));
+    AccessBudget budget(info.size(), shown);
+    budget.charge(qint64(catalog->len) * qint64(sizeof(MdbCatalogEntry)));
 
     exec(db, "SAVEPOINT access_load");
     try {
@@ -195,7 +316,7 @@ void loadAccessFile(const QString& path, sqlite3* db)
             auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
             if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry))
                 continue;
-            copyTable(mdb.get(), entry, db, shown);
+            copyTable(mdb.get(), entry, db, shown, info.size(), budget);
         }
         exec(db, "RELEASE access_load");
     } catch (...) {

@@ -151,7 +151,7 @@ std::vector<std::uint32_t> CompoundFile::sectorsOf(const std::vector<std::uint32
 }
 
 QByteArray CompoundFile::chain(const std::vector<std::uint32_t>& table, std::uint32_t start, std::uint64_t size,
-                               bool mini) const
+                               bool mini, bool cutShortAllowed) const
 {
     if (size > m_bytes.size())
         damaged("a stream is larger than the file");
@@ -183,56 +183,55 @@ QByteArray CompoundFile::chain(const std::vector<std::uint32_t>& table, std::uin
                 damaged("a small stream lies beyond the end of the mini stream");
             piece = std::string_view(m_miniStream->constData() + at, std::size_t(want));
         } else {
-            piece = sector(s);
+            const bool inFile = (std::uint64_t(s) + 1) * unit < m_bytes.size();
+            piece = inFile || !cutShortAllowed ? sector(s) : std::string_view();
             // The last sector of the file may be cut short, as long as the
             // stream's own bytes are there.
-            if (piece.size() < want)
+            if (piece.size() < want && !cutShortAllowed)
                 damaged("a stream runs past the end of the file");
-            piece = piece.substr(0, std::size_t(want));
+            piece = piece.substr(0, std::min<std::size_t>(piece.size(), std::size_t(want)));
         }
         out.append(piece.data(), qsizetype(piece.size()));
+        if (piece.size() < want)
+            break;
         s = table[s];
     }
     return out;
 }
 
-const CompoundFile::Entry* CompoundFile::find(const QString& name) const
+const CompoundFile::Entry* CompoundFile::find(const QString& name, Scope scope) const
 {
+    auto matches = [&name](const Entry& e) { return e.type == 2 && e.name.compare(name, Qt::CaseInsensitive) == 0; };
     for (std::uint32_t id : m_rootChildren) {
-        const Entry& e = m_entries[id];
-        if (e.type == 2 && e.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &e;
+        if (matches(m_entries[id]))
+            return &m_entries[id];
+    }
+    if (scope == Anywhere) {
+        for (const Entry& e : m_entries) {
+            if (matches(e))
+                return &e;
+        }
     }
     return nullptr;
 }
 
-const CompoundFile::Entry* CompoundFile::findAnywhere(const QString& name) const
+bool CompoundFile::hasStream(const QString& name, Scope scope) const
 {
-    if (const Entry* e = find(name))
-        return e;
-    // A tree too damaged to reach the stream: any stream of that name.
-    for (const Entry& e : m_entries) {
-        if (e.type == 2 && e.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &e;
-    }
-    return nullptr;
+    return find(name, scope) != nullptr;
 }
 
-bool CompoundFile::hasStream(const QString& name) const
+std::optional<QByteArray> CompoundFile::stream(const QString& name, Scope scope) const
 {
-    return findAnywhere(name) != nullptr;
-}
-
-std::optional<QByteArray> CompoundFile::stream(const QString& name) const
-{
-    const Entry* e = findAnywhere(name);
+    const Entry* e = find(name, scope);
     if (!e)
         return std::nullopt;
     if (e->size >= m_miniCutoff)
         return chain(m_fat, e->start, e->size, false);
     if (!m_miniStream) {
         const Entry& root = m_entries[0];
-        m_miniStream = chain(m_fat, root.start, root.size, false);
+        // The mini stream's last sector may be cut short with the file:
+        // what matters is whether the small stream's own bytes are there.
+        m_miniStream = chain(m_fat, root.start, root.size, false, true);
         std::vector<std::uint32_t> miniFat;
         const std::uint64_t sectorCount = m_bytes.size() / m_sectorSize + 1;
         for (std::uint32_t ms : sectorsOf(m_fat, m_firstMiniFat, sectorCount)) {

@@ -25,12 +25,16 @@ public:
         QString why;
     };
 
-    // A stream below the root, found by its name without regard to letter
-    // case in every sector of the directory; nothing when there is none.
-    // A stream in one run of sectors points into the file's bytes. Throws
-    // Damaged when its sectors cannot be read.
-    std::optional<QByteArray> stream(const QString& name) const;
-    bool hasStream(const QString& name) const;
+    // Where a stream is looked for: among the root's own streams, or in
+    // every entry of the directory (inside a storage, where an embedded
+    // object keeps its streams, or cut off from the root by a damaged tree).
+    enum Scope { Root, Anywhere };
+
+    // A stream found by its name without regard to letter case; nothing
+    // when there is none. A stream in one run of sectors points into the
+    // file's bytes. Throws Damaged when its sectors cannot be read.
+    std::optional<QByteArray> stream(const QString& name, Scope scope) const;
+    bool hasStream(const QString& name, Scope scope) const;
 
 private:
     struct Entry {
@@ -43,12 +47,11 @@ private:
 
     [[noreturn]] static void damaged(const char* why);
     std::string_view sector(std::uint32_t index) const;
-    QByteArray chain(const std::vector<std::uint32_t>& table, std::uint32_t start, std::uint64_t size,
-                     bool mini) const;
+    QByteArray chain(const std::vector<std::uint32_t>& table, std::uint32_t start, std::uint64_t size, bool mini,
+                     bool cutShortAllowed = false) const;
     std::vector<std::uint32_t> sectorsOf(const std::vector<std::uint32_t>& table, std::uint32_t start,
                                          std::uint64_t limit) const;
-    const Entry* find(const QString& name) const;
-    const Entry* findAnywhere(const QString& name) const;
+    const Entry* find(const QString& name, Scope scope) const;
 
     std::string_view m_bytes;
     std::uint32_t m_sectorSize = 512;

@@ -103,13 +103,17 @@ double rkValue(std::uint32_t rk)
 // The texts of BIFF5 and earlier are bytes of the workbook's code page.
 class CodePage {
 public:
+    CodePage() = default;
+    CodePage(const CodePage&) = delete;
+    CodePage& operator=(const CodePage&) = delete;
     ~CodePage()
     {
         if (m_cd != iconv_t(-1))
             iconv_close(m_cd);
     }
 
-    void set(int codePage)
+    // False for a code page that has no converter here.
+    bool set(int codePage)
     {
         if (m_cd != iconv_t(-1))
             iconv_close(m_cd);
@@ -117,18 +121,9 @@ public:
         // A BIFF5 file that says UTF-16 keeps its plain texts in single
         // bytes and only the others in UTF-16.
         m_utf16 = codePage == 1200;
-        std::string name;
-        switch (codePage) {
-        case 367: name = "ASCII"; break;
-        case 1200: name = "UTF-16LE"; break;
-        case 32769: name = "CP1252"; break;
-        case 10000: case 32768: name = "MACINTOSH"; break;
-        case 1361: name = "JOHAB"; break;
-        default: name = "CP" + std::to_string(codePage); break;
-        }
-        m_cd = iconv_open("UTF-8", name.c_str());
-        if (m_cd == iconv_t(-1))
-            m_cd = iconv_open("UTF-8", "CP1252");
+        if (const char* name = codePageConverterName(codePage))
+            m_cd = iconv_open("UTF-8", name);
+        return m_cd != iconv_t(-1);
     }
 
     void append(std::string_view bytes, std::string& out)
@@ -209,12 +204,13 @@ public:
     }
 
     // count characters, one or two bytes each as the options say; at a
-    // record's end the next record's first byte says it anew.
+    // record's end the next record's first byte says it anew (and may be
+    // all that record holds).
     void characters(std::uint32_t count, bool wide, std::string& out)
     {
         std::uint32_t high = 0;
         while (count > 0) {
-            if (m_part < m_parts.size() && m_at >= m_parts[m_part].size()) {
+            while (m_part < m_parts.size() && m_at >= m_parts[m_part].size()) {
                 ++m_part;
                 m_at = 0;
                 if (m_part >= m_parts.size())
@@ -269,6 +265,9 @@ public:
     std::string unicodeString(int lengthBytes)
     {
         const std::uint32_t count = lengthBytes == 1 ? byte() : word();
+        // An empty text may end its record without a byte of options.
+        if (count == 0 && atEnd())
+            return {};
         const std::uint8_t options = byte();
         const std::uint32_t runs = options & 0x08 ? word() : 0;
         const std::uint32_t phonetic = options & 0x04 ? dword() : 0;
@@ -427,14 +426,22 @@ private:
             case FilePass:
                 failProtected(m_shown);
             case CodePageRecord:
-                if (!m_biff8)
-                    m_codePage.set(u16(data, 0));
+                if (!m_biff8 && !m_codePage.set(u16(data, 0)))
+                    failWorkbook(QStringLiteral("The workbook file '%1' is written in code page %2, which cannot be "
+                                                "read here.")
+                                     .arg(m_shown)
+                                     .arg(u16(data, 0)));
                 break;
             case DateMode:
                 m_date1904 = u16(data, 0) == 1;
                 break;
             case FormatRecord:
-                formats[u16(data, 0)] = formatCodeKind(text(data, 2, m_biff8 ? 2 : 1));
+                // A format that cannot be read leaves its cells numbers.
+                try {
+                    const std::uint16_t id = u16(data, 0);
+                    formats[id] = formatCodeKind(text(data, 2, m_biff8 ? 2 : 1));
+                } catch (const Damaged&) {
+                }
                 break;
             case XfRecord:
                 xfFormats.push_back(u16(data, 2));
@@ -529,6 +536,9 @@ private:
         std::uint16_t pendingRow = 0, pendingColumn = 0;
         int nested = 0;
         while (records.next(type, data)) {
+            // Some writers give a formula the record type of BIFF4.
+            if (type == 0x0406)
+                type = Formula;
             if (nested > 0) {
                 // An embedded chart's substream inside the sheet.
                 if (type == BofRecord)
@@ -667,6 +677,36 @@ private:
 
 } // namespace
 
+const char* codePageConverterName(int codePage)
+{
+    struct Known {
+        int codePage;
+        const char* name;
+    };
+    // The code pages a CODEPAGE record may name, by the names glibc's iconv
+    // knows. The Macintosh ones have names of their own there; the others
+    // of the 10000s (Japanese, Chinese, Korean, Arabic, Hebrew, Greek,
+    // Romanian, Thai, Turkish) and the DOS Arabic ones have no
+    // converter, and no near relative may stand in for them.
+    static constexpr Known known[] = {
+        {367, "ASCII"}, {437, "CP437"}, {737, "CP737"}, {775, "CP775"},
+        {850, "CP850"}, {852, "CP852"}, {855, "CP855"}, {857, "CP857"},
+        {858, "CP858"}, {860, "CP860"}, {861, "CP861"}, {862, "CP862"},
+        {863, "CP863"}, {864, "CP864"}, {865, "CP865"}, {866, "CP866"},
+        {869, "CP869"}, {874, "CP874"}, {932, "CP932"}, {936, "CP936"},
+        {949, "CP949"}, {950, "CP950"}, {1200, "UTF-16LE"}, {1250, "CP1250"},
+        {1251, "CP1251"}, {1252, "CP1252"}, {1253, "CP1253"}, {1254, "CP1254"},
+        {1255, "CP1255"}, {1256, "CP1256"}, {1257, "CP1257"}, {1258, "CP1258"},
+        {1361, "JOHAB"}, {10000, "MACINTOSH"}, {10007, "CP10007"}, {10017, "MACUKRAINIAN"},
+        {10029, "MAC-CENTRALEUROPE"}, {10079, "MAC-IS"}, {32768, "MACINTOSH"}, {32769, "CP1252"},
+    };
+    for (const Known& k : known) {
+        if (k.codePage == codePage)
+            return k.name;
+    }
+    return nullptr;
+}
+
 void loadXls(const QString& path, sqlite3* db, WorkbookBudget& budget)
 {
     const QString shown = QDir::toNativeSeparators(path);
@@ -686,15 +726,20 @@ void loadXls(const QString& path, sqlite3* db, WorkbookBudget& budget)
 
     try {
         const CompoundFile compound(bytes);
-        // A password-protected package of the newer format travels in a
-        // compound file of its own.
-        if (compound.hasStream(QStringLiteral("EncryptedPackage")))
-            failProtected(shown);
+        // The root's own stream first: an embedded object keeps a workbook
+        // stream of its own in a storage. A password-protected package of
+        // the newer format travels in a compound file of its own.
         bool namedBook = false;
-        std::optional<QByteArray> stream = compound.stream(QStringLiteral("Workbook"));
-        if (!stream) {
-            stream = compound.stream(QStringLiteral("Book"));
-            namedBook = true;
+        std::optional<QByteArray> stream;
+        for (const CompoundFile::Scope scope : {CompoundFile::Root, CompoundFile::Anywhere}) {
+            if (compound.hasStream(QStringLiteral("EncryptedPackage"), scope))
+                failProtected(shown);
+            if ((stream = compound.stream(QStringLiteral("Workbook"), scope)))
+                break;
+            if ((stream = compound.stream(QStringLiteral("Book"), scope))) {
+                namedBook = true;
+                break;
+            }
         }
         if (!stream)
             failWorkbook(QStringLiteral("The workbook file '%1' is damaged or is not a workbook: it holds no workbook "

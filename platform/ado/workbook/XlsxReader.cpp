@@ -11,6 +11,7 @@
 #include <libxml/xmlerror.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Reading an Office Open XML workbook: the package is a zip of XML parts,
@@ -380,10 +382,12 @@ std::string relsPartOf(const std::string& part)
 }
 
 // "_xHHHH_" stands for a character that XML cannot carry (control
-// characters, or a literal "_x" sequence as "_x005F_").
+// characters, or a literal "_x" sequence as "_x005F_"). The text is decoded
+// where it lies: no character takes more bytes than its escape.
 std::string unescapeText(std::string s)
 {
-    if (s.find("_x") == std::string::npos)
+    size_t i = s.find("_x");
+    if (i == std::string::npos)
         return s;
     auto hexAt = [&s](size_t p, unsigned& v) {
         if (p + 7 > s.size() || s[p] != '_' || s[p + 1] != 'x' || s[p + 6] != '_')
@@ -391,12 +395,12 @@ std::string unescapeText(std::string s)
         const auto r = std::from_chars(s.data() + p + 2, s.data() + p + 6, v, 16);
         return r.ec == std::errc() && r.ptr == s.data() + p + 6;
     };
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
+    std::string decoded;
+    size_t out = i;
+    while (i < s.size()) {
         unsigned v = 0;
         if (!hexAt(i, v)) {
-            out += s[i++];
+            s[out++] = s[i++];
             continue;
         }
         i += 7;
@@ -408,10 +412,56 @@ std::string unescapeText(std::string s)
         } else if (v >= 0xD800 && v < 0xE000) {
             cp = 0xFFFD;
         }
-        appendUtf8(out, cp);
+        decoded.clear();
+        appendUtf8(decoded, cp);
+        for (char c : decoded)
+            s[out++] = c;
     }
-    return out;
+    s.resize(out);
+    return s;
 }
+
+// A text as the parser hands it over, piece by piece, its room charged to
+// the load's budget before it is taken: a single text of hundreds of
+// millions of characters is refused while it grows, not once it is whole.
+class GrowingText {
+public:
+    explicit GrowingText(WorkbookBudget& budget) : m_budget(budget) {}
+    ~GrowingText() { m_budget.release(m_charged); }
+    GrowingText(const GrowingText&) = delete;
+    GrowingText& operator=(const GrowingText&) = delete;
+
+    const std::string& text() const { return m_text; }
+    bool empty() const { return m_text.empty(); }
+
+    void append(std::string_view piece)
+    {
+        const size_t needed = m_text.size() + piece.size();
+        if (needed > m_text.capacity()) {
+            // The old room is held until the text has moved to the new.
+            const size_t room = std::max(needed, 2 * m_text.capacity());
+            m_budget.charge(qint64(room));
+            m_text.reserve(room);
+            m_budget.release(m_charged);
+            m_charged = qint64(room);
+        }
+        m_text += piece;
+    }
+    // Empties the text and keeps its room.
+    void clear() { m_text.clear(); }
+    // The text, which whoever keeps it charges anew.
+    std::string take()
+    {
+        m_budget.release(m_charged);
+        m_charged = 0;
+        return std::exchange(m_text, std::string());
+    }
+
+private:
+    WorkbookBudget& m_budget;
+    std::string m_text;
+    qint64 m_charged = 0;
+};
 
 bool parseUInt(std::string_view s, std::uint32_t& out)
 {
@@ -710,7 +760,7 @@ private:
         const zip_int64_t index = m_package.find(part);
         if (index < 0)
             return;
-        std::string current;
+        GrowingText current(m_budget);
         bool inItem = false, inText = false;
         int phoneticDepth = 0;
         XmlHandler handler;
@@ -727,7 +777,7 @@ private:
         };
         handler.end = [&](std::string_view element) {
             if (element == "si" && inItem) {
-                std::string text = unescapeText(std::move(current));
+                std::string text = unescapeText(current.take());
                 m_budget.charge(WorkbookBudget::textCost(text.size()));
                 m_budget.chargeGrowth(m_sharedStrings);
                 m_sharedStrings.push_back(std::move(text));
@@ -741,7 +791,7 @@ private:
         };
         handler.text = [&](std::string_view text) {
             if (inItem && inText && phoneticDepth == 0)
-                current += text;
+                current.append(text);
         };
         XmlPart::parse(m_package, index, part, handler);
     }
@@ -808,7 +858,7 @@ private:
         int phoneticDepth = 0;
         std::uint32_t cellRow = 0, cellColumn = 0, style = 0;
         enum class Type { Number, Shared, Inline, Formula, Boolean, Error, Date } type = Type::Number;
-        std::string value, inlineText;
+        GrowingText value(m_budget), inlineText(m_budget);
 
         auto finishCell = [&]() {
             Cell cell;
@@ -818,7 +868,7 @@ private:
             case Type::Number: {
                 if (value.empty())
                     return;
-                if (!parseNumber(value, cell.number))
+                if (!parseNumber(value.text(), cell.number))
                     badCell("a number that cannot be read");
                 if (style < m_dateStyles.size() && m_dateStyles[style] != NumberFormatKind::Number) {
                     std::string iso = formattedDateText(cell.number, m_dateStyles[style], m_date1904);
@@ -833,7 +883,7 @@ private:
                 if (value.empty())
                     return;
                 std::uint32_t index = 0;
-                if (!parseUInt(value, index) || index >= m_sharedStrings.size())
+                if (!parseUInt(value.text(), index) || index >= m_sharedStrings.size())
                     badCell("a shared string that does not exist");
                 cell.kind = CellKind::Text;
                 cell.text = index;
@@ -844,19 +894,19 @@ private:
                 if (!sawInline)
                     return;
                 cell.kind = CellKind::Text;
-                cell.text = sheet.addText(unescapeText(std::move(inlineText)));
+                cell.text = sheet.addText(unescapeText(inlineText.take()));
                 break;
             case Type::Formula:
                 if (!sawValue)
                     return;
                 cell.kind = CellKind::Text;
-                cell.text = sheet.addText(unescapeText(std::move(value)));
+                cell.text = sheet.addText(unescapeText(value.take()));
                 break;
             case Type::Boolean:
                 if (value.empty())
                     return;
                 cell.kind = CellKind::Boolean;
-                cell.number = value == "1" || value == "true" ? 1 : 0;
+                cell.number = value.text() == "1" || value.text() == "true" ? 1 : 0;
                 break;
             case Type::Error:
                 // An error value (#N/A, #DIV/0!) reads as Null.
@@ -865,9 +915,9 @@ private:
             case Type::Date: {
                 if (value.empty())
                     return;
-                std::string iso = isoCellDate(value);
+                std::string iso = isoCellDate(value.text());
                 cell.kind = iso.empty() ? CellKind::Text : CellKind::Date;
-                cell.text = sheet.addText(iso.empty() ? value : std::move(iso));
+                cell.text = sheet.addText(iso.empty() ? value.take() : std::move(iso));
                 break;
             }
             }
@@ -961,9 +1011,9 @@ private:
             if (!inCell)
                 return;
             if (inValue)
-                value += text;
+                value.append(text);
             else if (inInlineText && phoneticDepth == 0)
-                inlineText += text;
+                inlineText.append(text);
         };
         XmlPart::parse(m_package, partIndex(part), part, handler);
     }

@@ -11,10 +11,19 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <sched.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 using namespace spreadsheet;
 
@@ -423,6 +432,206 @@ TEST_F(WorkbookTest, WhatASheetCannotHoldFailsAndLeavesNothing)
 
     ado::RecordsetPtr closed = ado::Recordset::create();
     EXPECT_EQ(errorOf([&] { writeWorkbook(path, *closed, ExportLayout::Data); }).description(), "The results are not open.");
+}
+
+// The texts of the cells of a sheet part and of the items of a cache part,
+// as they stand in the XML, escapes and all.
+QStringList cellTexts(const QByteArray& xml)
+{
+    QStringList out;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("t"))
+            out << r.readElementText();
+    return out;
+}
+
+QStringList cacheTexts(const QByteArray& xml)
+{
+    QStringList out;
+    for (const auto& s : elements(xml, QStringLiteral("s")))
+        out << s["v"];
+    return out;
+}
+
+TEST_F(WorkbookTest, ATextHoldingNulIsWrittenWholeOnEverySheet)
+{
+    makeDatabase(db, "CREATE TABLE Nul (ID INTEGER, T TEXT);"
+                     "INSERT INTO Nul VALUES (1, 'ab' || char(0) || 'cd'), (2, char(0)), (3, char(0) || '_x0000_' || char(1));");
+    ado::RecordsetPtr source = query(accessString(db), QStringLiteral("SELECT T FROM Nul ORDER BY ID"));
+    ASSERT_EQ(source->valueAt(0, 0).toString(), QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"));
+    const QString path = dir.filePath("nul.xlsx");
+    writeWorkbook(path, *source, ExportLayout::DataAndPivot);
+
+    const QStringList escaped{"ab_x0000_cd", "_x0000_", "_x0000__x005F_x0000__x0001_"};
+    const Parts parts(path);
+    const WorkbookSeen seen = readBack(path);
+    for (const SheetSeen& sheet : seen.sheets) {
+        if (sheet.name == QLatin1String("Query Results")) {
+            EXPECT_EQ(cellTexts(parts[sheet.part]), QStringList{"T"} + escaped);
+        }
+    }
+    EXPECT_EQ(cacheTexts(parts["xl/pivotCache/pivotCacheDefinition1.xml"]), escaped);
+
+    ado::RecordsetPtr back = query(excelString(path), QStringLiteral("SELECT T FROM [Query Results$]"));
+    EXPECT_EQ(table(*back), table(*source));
+}
+
+// Runs f in a child process with a filesystem of `bytes` at folder, in a
+// mount namespace of the child's own; what f returns comes back. Nothing when
+// this machine lets no such filesystem be made.
+std::optional<QString> onSmallFilesystem(const QString& folder, qint64 bytes, const std::function<QString()>& f)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        const auto writeTo = [](const char* file, const std::string& text) {
+            const int fd = ::open(file, O_WRONLY);
+            const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+            if (fd >= 0)
+                ::close(fd);
+            return ok;
+        };
+        if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            ::_exit(2);
+        if (uid != 0
+            && !(writeTo("/proc/self/setgroups", "deny") && writeTo("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
+                 && writeTo("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")))
+            ::_exit(2);
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tessera-test", QFile::encodeName(folder).constData(), "tmpfs", 0, options.c_str()) != 0)
+            ::_exit(2);
+        const QByteArray out = f().toUtf8();
+        const bool ok = ::write(fds[1], out.constData(), size_t(out.size())) == out.size();
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(fds[1]);
+    QByteArray out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 2)
+        return std::nullopt;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return QString::fromUtf8(out);
+}
+
+class FullDisk : public WorkbookTest {
+protected:
+    void SetUp() override
+    {
+        WorkbookTest::SetUp();
+        // Texts that do not shrink much in the package.
+        rows = query(accessString(db), QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "SELECT i AS ID, hex(randomblob(150)) AS T FROM n"));
+        folder = dir.filePath("out");
+        QDir().mkpath(folder);
+        path = folder + QStringLiteral("/Query Results.xlsx");
+    }
+    // The failure's description, and the files left in the folder.
+    QString failure(ExportLayout layout)
+    {
+        try {
+            writeWorkbook(path, *rows, layout);
+            return QStringLiteral("written");
+        } catch (const core::RuntimeError& e) {
+            return e.description() + u'|' + filesIn(folder).join(u',');
+        }
+    }
+    void expectNamed(const QString& seen, const QString& reason)
+    {
+        const QString expected
+            = QStringLiteral("The workbook '%1' cannot be written: %2.|").arg(QDir::toNativeSeparators(path), reason);
+        EXPECT_EQ(seen.toStdString(), expected.toStdString());
+    }
+
+    ado::RecordsetPtr rows;
+    QString folder;
+    QString path;
+};
+
+TEST_F(FullDisk, AFileSizeLimitIsNamedWithTheSystemsReason)
+{
+    const struct {
+        rlim_t limit;
+        ExportLayout layout;
+    } cases[] = {
+        {16 << 10, ExportLayout::Data},
+        {16 << 10, ExportLayout::DataAndPivot},
+        {700 << 10, ExportLayout::DataAndPivot},
+        {900 << 10, ExportLayout::Pivot},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        QString seen;
+        {
+            FileSizeLimit limit(c.limit);
+            seen = failure(c.layout);
+        }
+        expectNamed(seen, QStringLiteral("File too large"));
+    }
+}
+
+TEST_F(FullDisk, AFullFilesystemIsNamedWithTheSystemsReason)
+{
+    for (qint64 size : {qint64(64) << 10, qint64(1200) << 10, qint64(1600) << 10}) {
+        SCOPED_TRACE(size);
+        const std::optional<QString> seen
+            = onSmallFilesystem(folder, size, [&] { return failure(ExportLayout::DataAndPivot); });
+        if (!seen)
+            GTEST_SKIP() << "no filesystem of a small size can be mounted here";
+        expectNamed(*seen, QStringLiteral("No space left on device"));
+    }
+}
+
+// The documents folder on a filesystem of its own: the workbook is copied
+// whole, or, where it does not fit, stays where it was.
+TEST_F(WorkbookTest, AWorkbookKeptInDocumentsOnAnotherFilesystem)
+{
+    ado::RecordsetPtr source = query(accessString(db), QStringLiteral("SELECT * FROM Mixed ORDER BY ID"));
+    const QList<QStringList> expected = table(*source);
+    const QString home = dir.filePath("home");
+    QDir().mkpath(home);
+    for (const qint64 size : {qint64(4) << 20, qint64(8) << 10}) {
+        SCOPED_TRACE(size);
+        const QString path = dir.filePath("private/Query Results.xlsx");
+        QDir().mkpath(dir.filePath("private"));
+        writeWorkbook(path, *source, ExportLayout::DataAndPivot);
+        const std::optional<QString> seen = onSmallFilesystem(home, size, [&] {
+            qputenv("HOME", QFile::encodeName(home));
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+            QDir().mkpath(home + QStringLiteral("/Documents"));
+            QString out;
+            try {
+                const QString kept = keepInDocuments(path);
+                ado::RecordsetPtr back = query(excelString(kept), QStringLiteral("SELECT * FROM [Query Results$]"));
+                out = kept + (table(*back) == expected ? QStringLiteral(" whole") : QStringLiteral(" damaged"));
+            } catch (const core::RuntimeError& e) {
+                out = e.description();
+            }
+            return out + u'|' + filesIn(home + QStringLiteral("/Documents")).join(u',') + u'|'
+                + (QFileInfo::exists(path) ? QStringLiteral("stays") : QStringLiteral("gone"));
+        });
+        if (!seen)
+            GTEST_SKIP() << "no filesystem of a small size can be mounted here";
+        const QString target = home + QStringLiteral("/Documents/Query Results.xlsx");
+        if (size > (1 << 20))
+            EXPECT_EQ(seen->toStdString(), (target + " whole|Query Results.xlsx|gone").toStdString());
+        else
+            EXPECT_EQ(seen->toStdString(),
+                      ("The workbook '" + target + "' cannot be written: No space left on device.||stays").toStdString());
+        QDir(dir.filePath("private")).removeRecursively();
+    }
 }
 
 // LibreOffice Calc, run headless with a profile of its own, reads the pivot

@@ -1,11 +1,15 @@
 #include "WorkbookFixtures.h"
 
+#include "platform/ado/workbook/AccessDates.h"
 #include "platform/ado/workbook/WorkbookLoader.h"
 #include "platform/core/ErrorInfo.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <mdbtools.h>
+
+#include <ctime>
 
 using namespace ado::workbook;
 using namespace ado::workbook::test;
@@ -93,6 +97,69 @@ TEST(AccessFiles, damagedOnesAreRefusedWithAnError)
     }
     MemoryDb db;
     EXPECT_THROW(loadAccessFile(dir.filePath("missing.mdb"), db.get()), core::RuntimeError);
+}
+
+// DateTime values as the file stores them, read without libmdb's text of
+// them, which fails outside 1900 to 4637. No tool here writes an Access
+// file, so the conversion is tested by its stored numbers.
+TEST(AccessDates, storedDayNumbersReadAsTheirDates)
+{
+    const struct {
+        double stored;
+        const char* text;
+    } cases[] = {
+        {0, "1899-12-30 00:00:00"},
+        {1, "1899-12-31 00:00:00"},
+        {2958101, "9999-01-01 00:00:00"},
+        {2958465.99998843, "9999-12-31 23:59:59"},
+        {-728, "1898-01-01 00:00:00"},
+        {-463126, "0632-01-01 00:00:00"},
+        {-657434, "0100-01-01 00:00:00"},
+        // Before day zero the fraction still counts forward from midnight.
+        {-1.25, "1899-12-29 06:00:00"},
+        {-728.5, "1898-01-01 12:00:00"},
+        {-0.75, "1899-12-30 18:00:00"},
+        {-657434.5, "0100-01-01 12:00:00"},
+        {36526.5, "2000-01-01 12:00:00"},
+        {60, "1900-02-28 00:00:00"},
+        {61, "1900-03-01 00:00:00"},
+        // The last half second of a day is the next day's midnight.
+        {1.999999, "1900-01-01 00:00:00"},
+        {-1.999999, "1899-12-30 00:00:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(accessDateText(c.stored), c.text) << c.stored;
+
+    // No date of the years 100 to 9999.
+    for (double stored : {-657435.0, -657435.25, 2958466.0, 1e12, -1e12, std::nan(""), HUGE_VAL})
+        EXPECT_EQ(accessDateText(stored), "") << stored;
+}
+
+TEST(AccessDates, datesLibmdbReadsStayAsTheyWere)
+{
+    // libmdb's own text of a stored value, as the loader read every date before.
+    const auto libmdb = [](double stored) {
+        struct tm t {};
+        mdb_date_to_tm(stored, &t);
+        char text[64];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &t);
+        return std::string(text);
+    };
+    QRandomGenerator rng(20240104);
+    int compared = 0;
+    for (int i = 0; i < 200000; ++i) {
+        // Whole days, and days with a time, over the years libmdb reads.
+        const double stored = i % 2 ? double(rng.bounded(1000000)) : rng.bounded(1000000.0);
+        const std::string before = libmdb(stored);
+        if (before.compare(11, 2, "24") == 0)
+            continue;   // its midnight of the next day, the one thing it read wrong
+        ASSERT_EQ(accessDateText(stored), before) << stored;
+        ++compared;
+    }
+    EXPECT_GT(compared, 199000);
+    // Where libmdb fails, it gives an impossible date; we give the right one.
+    EXPECT_EQ(libmdb(-728), "1900-01-00 00:00:00");
+    EXPECT_EQ(accessDateText(-728), "1898-01-01 00:00:00");
 }
 
 } // namespace

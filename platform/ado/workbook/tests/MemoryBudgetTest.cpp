@@ -3,6 +3,7 @@
 // is measured as the process's peak of resident memory.
 #include "WorkbookFixtures.h"
 
+#include "platform/ado/workbook/WorkbookLimits.h"
 #include "platform/ado/workbook/WorkbookLoader.h"
 #include "platform/core/ErrorInfo.h"
 
@@ -48,6 +49,21 @@ std::string repeated(const std::string& piece, size_t bytes)
     return out;
 }
 
+// Loads the workbook, which must be refused as too large; what the load
+// took above what the process held before, in kB.
+long peakOfARefusedLoad(const QString& path)
+{
+    const long before = statusKb("VmRSS:");
+    MemoryDb db;
+    try {
+        loadWorkbook(path, db.get());
+        ADD_FAILURE() << "the workbook loaded";
+    } catch (const core::RuntimeError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("too large"))) << e.description().toStdString();
+    }
+    return statusKb("VmHWM:") - before;
+}
+
 class Bombs : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Bombs, areRefusedWithinAFewHundredMegabytes)
@@ -73,21 +89,54 @@ TEST_P(Bombs, areRefusedWithinAFewHundredMegabytes)
 
     if (!resetPeak())
         GTEST_SKIP() << "the peak of resident memory cannot be reset here";
-    const long before = statusKb("VmRSS:");
-    MemoryDb db;
-    try {
-        loadWorkbook(path, db.get());
-        ADD_FAILURE() << "the workbook loaded";
-    } catch (const core::RuntimeError& e) {
-        EXPECT_TRUE(e.description().contains(QStringLiteral("too large"))) << e.description().toStdString();
-    }
-    const long taken = statusKb("VmHWM:") - before;
+    const long taken = peakOfARefusedLoad(path);
     EXPECT_LT(taken, 400 * 1024) << taken / 1024 << " MB";
     RecordProperty("peak_mb", std::to_string(taken / 1024));
     std::printf("%s: peak %ld MB above the start\n", kind.c_str(), taken / 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, Bombs, ::testing::Values("EmptySharedStrings", "ErrorCells"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// One cell of 600 million characters, in a package of some 600 kB: the
+// text is charged while it grows, so the load never takes more than the
+// file's allowance and some room for the parser.
+class LongText : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LongText, isRefusedWithinTheFilesAllowance)
+{
+    const std::string kind = GetParam();
+    RawWorkbook wb;
+    {
+        const std::string text(600'000'000, 'a');
+        if (kind == "SharedString") {
+            wb.sharedStrings.push_back("<t>" + text + "</t>");
+            wb.sheets.push_back({QStringLiteral("S"), "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", {}});
+        } else if (kind == "InlineString") {
+            wb.sheets.push_back(
+                {QStringLiteral("S"), "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>", {}});
+        } else {
+            wb.sheets.push_back({QStringLiteral("S"), "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>" + text + "</v></c></row>", {}});
+        }
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    wb.write(path);
+    wb = RawWorkbook();
+    const qint64 fileBytes = QFileInfo(path).size();
+    EXPECT_LT(fileBytes, 1 << 20);
+
+    if (!resetPeak())
+        GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+    const long taken = peakOfARefusedLoad(path);
+    const long allowance = long(WorkbookBudget(fileBytes, path).limit() / 1024);
+    EXPECT_LE(taken, allowance + 64 * 1024) << taken / 1024 << " MB";
+    RecordProperty("peak_mb", std::to_string(taken / 1024));
+    std::printf("%s: peak %ld MB above the start, the allowance %ld MB\n", kind.c_str(), taken / 1024,
+                allowance / 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, LongText, ::testing::Values("SharedString", "InlineString", "CachedText"),
                          [](const auto& info) { return std::string(info.param); });
 
 } // namespace

@@ -95,7 +95,7 @@ TEST(RawSheets, readCellsAsTheFormatAllowsThem)
         "<t>Key</t>",
         "<r><rPr><b/></rPr><t>Rich </t></r><r><t xml:space=\"preserve\">text </t></r>"
         "<rPh sb=\"0\" eb=\"1\"><t>PHONETIC</t></rPh>",
-        "<t>tab_x0009_here _x005F_x0041_ \xF0\x9F\x98\x80</t>",
+        "<t>tab_x0009_here _x005F_x0041_ \xF0\x9F\x98\x80_xD83D__xDE00_/_xDC00_/_x00E9_</t>",
         "<t>When</t>",
     };
     // Rows and cells without references follow the one before; the last row
@@ -125,7 +125,7 @@ TEST(RawSheets, readCellsAsTheFormatAllowsThem)
     EXPECT_EQ(db.columns("Raw$"), QStringList({"Key VARCHAR(255)", "Flag BOOLEAN", "When DATETIME", "Serial DATETIME"}));
     EXPECT_EQ(db.rows("SELECT * FROM \"Raw$\""),
               QStringList({"Rich text |-1|2023-01-01 00:00:00|1904-01-01 00:00:00",
-                           "tab\there _x0041_ \xF0\x9F\x98\x80|<null>|<null>|<null>",
+                           "tab\there _x0041_ \xF0\x9F\x98\x80\xF0\x9F\x98\x80/\xEF\xBF\xBD/\xC3\xA9|<null>|<null>|<null>",
                            "<null>|0|2024-02-29 13:14:15|1904-01-02 00:00:00"}));
     EXPECT_EQ(db.columns("a]b's$"), QStringList({"7 INTEGER"}));
     EXPECT_EQ(db.rows("SELECT * FROM \"a]b's$\""), QStringList({"8"}));

@@ -1,14 +1,18 @@
 // The records of the older binary workbook that no converter on this
 // machine writes, or not in the shape that needs testing: sheets that are no
 // worksheets, texts split across CONTINUE records, every cell record and
-// formula result, BIFF5 code pages.
+// formula result, BIFF5 code pages; and the files of xls-seeds/ made for the
+// faults real workbooks showed.
 #include "WorkbookFixtures.h"
 
+#include "platform/ado/workbook/WorkbookFormats.h"
 #include "platform/ado/workbook/WorkbookLoader.h"
 #include "platform/core/ErrorInfo.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstring>
 
@@ -218,5 +222,107 @@ TEST(XlsRecords, readBiff5TextsInTheirCodePage)
               QStringList({QString::fromUtf8("Привет|1904-01-01 00:00:00"), QString::fromUtf8("Привет!|1904-01-02 12:00:00"),
                            QString::fromUtf8("Да|<null>")}));
 }
+
+// Every code page a CODEPAGE record may declare is read through its own
+// converter or refused by its number, never read as another.
+TEST(XlsRecords, readOrRefuseEveryCodePage)
+{
+    for (int codePage = 0; codePage <= 0xFFFF; ++codePage) {
+        if (const char* name = codePageConverterName(codePage)) {
+            const iconv_t cd = iconv_open("UTF-8", name);
+            EXPECT_NE(cd, iconv_t(-1)) << codePage << " as " << name;
+            if (cd != iconv_t(-1))
+                iconv_close(cd);
+        }
+    }
+    std::vector<int> declared = {0, 367, 437, 708, 720, 850, 874, 932, 1200, 1252, 1361, 32768, 32769, 65001};
+    for (int codePage = 10000; codePage <= 10081; ++codePage)
+        declared.push_back(codePage);
+    for (int codePage : declared) {
+        const QByteArray cells = R().add(0x0204, R::cell(0, 0, 0) + u16(1) + "x").bytes + number(1, 0, 1);
+        const QByteArray stream
+            = rawBiffStream(R().add(0x0042, u16(quint16(codePage))).bytes, {{QStringLiteral("S"), 0, cells}}, 0x0500);
+        MemoryDb db;
+        try {
+            load(db, stream, QStringLiteral("Book"));
+            EXPECT_NE(codePageConverterName(codePage), nullptr) << codePage << " was read";
+            EXPECT_EQ(db.rows("SELECT * FROM [S$]"), QStringList({"1"})) << codePage;
+        } catch (const core::RuntimeError& e) {
+            EXPECT_EQ(codePageConverterName(codePage), nullptr) << codePage << " was refused";
+            EXPECT_TRUE(e.description().contains(QStringLiteral("code page %1,").arg(codePage)))
+                << e.description().toStdString();
+        }
+    }
+}
+
+struct SeedCase {
+    const char* file;
+    QStringList tables;
+    QStringList columns;   // of the first table
+    QStringList rows;      // of the first table
+};
+
+void PrintTo(const SeedCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
+class Seeds : public ::testing::TestWithParam<SeedCase> {};
+
+TEST_P(Seeds, readCellByCell)
+{
+    const SeedCase& c = GetParam();
+    MemoryDb db;
+    loadWorkbook(QStringLiteral(TESSERA_WORKBOOK_TEST_DIR "/xls-seeds/") + QString::fromUtf8(c.file), db.get());
+    EXPECT_EQ(db.tables(), c.tables);
+    EXPECT_EQ(db.columns(c.tables.value(0)), c.columns);
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT * FROM [%1]").arg(c.tables.value(0))), c.rows);
+}
+
+const SeedCase seedCases[] = {
+    // The root's Book stream, not the embedded object's Workbook stream.
+    {"root-stream-beside-embedded.xls", {"Own$"}, {"Name VARCHAR(255)", "0 INTEGER"}, {"Own|7"}},
+    {"biff5-mac-central-european.xls",
+     {QString::fromUtf8("Ärkusz1$")},
+     {QString::fromUtf8("Ładowność DOUBLE"), QString::fromUtf8("Żółw VARCHAR(255)")},
+     {QString::fromUtf8("12.5|ąę")}},
+    {"formula-0406.xls", {"F$"}, {"N INTEGER"}, {"1", "2", "3"}},
+    // The empty label is an empty text; the formats that cannot be read
+    // leave their numbers numbers.
+    {"empty-texts.xls",
+     {"E$"},
+     {"Label VARCHAR(255)", "Empty DOUBLE", "Broken DOUBLE", "Date DATETIME"},
+     {"|1.5|2.5|2023-03-15 12:00:00"}},
+    {"option-byte-continue.xls", {"S$"}, {"Head VARCHAR(255)"}, {QString::fromUtf8("abcdéf"), "next"}},
+    {"cut-in-mini-padding.xls", {"S$"}, {"x INTEGER"}, {"1"}},
+};
+
+// Cut further, into the small stream's own bytes, the same file is damaged.
+TEST(XlsRecords, refuseAFileCutInsideASmallStream)
+{
+    QFile seed(QStringLiteral(TESSERA_WORKBOOK_TEST_DIR "/xls-seeds/cut-in-mini-padding.xls"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    QByteArray bytes = seed.readAll();
+    bytes.chop(14);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.xls"));
+    writeFile(path, bytes);
+    MemoryDb db;
+    try {
+        loadWorkbook(path, db.get());
+        ADD_FAILURE() << "the workbook loaded";
+    } catch (const core::RuntimeError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("a small stream lies beyond the end of the mini stream")))
+            << e.description().toStdString();
+    }
+    EXPECT_EQ(db.tables(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Seeds, ::testing::ValuesIn(seedCases), [](const auto& info) {
+    std::string name = info.param.file;
+    name = name.substr(0, name.find('.'));
+    std::erase(name, '-');
+    return name;
+});
 
 } // namespace
