@@ -479,9 +479,9 @@ void writeSavedQuery(const SaveRequest& request, ado::Recordset& mainRecord)
     for (int i = 1; i < QueryFileNames::kCount; ++i)
         if (!replaced.contains(i) && QFileInfo(names.target(i)).isFile())
             dropped.append(i);
-    int error = lock.flush();
-    if (error == 0)
-        error = writeJournal(names, created);
+    // One flush of the folder puts the new files' names and the journal's on
+    // the disk together.
+    int error = writeJournal(names, created);
     if (error == 0)
         error = lock.flush();
     if (error != 0) {

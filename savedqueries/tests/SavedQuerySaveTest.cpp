@@ -149,6 +149,26 @@ protected:
         };
     }
 
+    // Saves B over A in a child again and again, stopped before its first,
+    // its second... call that changes files and handed over there, until a
+    // child gets to the end of the save.
+    void eachStopOfTheSave(const std::function<void(TracedChild&)>& stopped)
+    {
+        for (int step = 1; step < 1000; ++step) {
+            SCOPED_TRACE(step);
+            startFromA();
+            TracedChild child(savingB());
+            if (!child.stopBefore(step)) {
+                EXPECT_EQ(child.finish(), 0);
+                EXPECT_EQ(readQuery(mainPath()), b);
+                EXPECT_EQ(filesIn(folder()), bFiles);
+                return;
+            }
+            stopped(child);
+        }
+        ADD_FAILURE() << "the save never ended";
+    }
+
     QTemporaryDir dir;
     QStringList a, b, aFiles, bFiles;
 };
@@ -156,26 +176,15 @@ protected:
 TEST_F(InterruptedSave, AKillBeforeAnyCallOfTheSaveLeavesTheOldQueryOrTheNewOne)
 {
     int oldOnes = 0, newOnes = 0;
-    for (int step = 1;; ++step) {
-        SCOPED_TRACE(step);
-        startFromA();
-        TracedChild child(savingB());
-        if (!child.stopBefore(step)) {
-            ASSERT_EQ(child.finish(), 0);
-            EXPECT_EQ(readQuery(mainPath()), b);
-            EXPECT_EQ(filesIn(folder()), bFiles);
-            break;
-        }
+    eachStopOfTheSave([&](TracedChild& child) {
         child.kill();
-
         // What the open does first, and then what it reads.
         recoverSavedQuery(mainPath());
         const QStringList now = readQuery(mainPath());
         ASSERT_TRUE(now == a || now == b) << now.join('\n').toStdString();
         (now == a ? oldOnes : newOnes) += 1;
         EXPECT_EQ(filesIn(folder()), now == a ? aFiles : bFiles);
-        ASSERT_LT(step, 1000);
-    }
+    });
     // Kills in the writing, in the renames and after the journal is gone.
     EXPECT_GT(oldOnes, 20);
     EXPECT_GE(newOnes, 1);
@@ -185,16 +194,8 @@ TEST_F(InterruptedSave, ASaveThatFailsAtAnyCallSaysSoAndLeavesTheOldQueryAsItWas
 {
     if (!TracedChild::canFailCalls())
         GTEST_SKIP() << "calls cannot be made to fail on this machine";
-    int failures = 0;
-    QStringList failedCalls;
-    for (int step = 1;; ++step) {
-        SCOPED_TRACE(step);
-        startFromA();
-        TracedChild child(savingB());
-        if (!child.stopBefore(step)) {
-            ASSERT_EQ(child.finish(), 0);
-            break;
-        }
+    int failures = 0, failedRenames = 0;
+    eachStopOfTheSave([&](TracedChild& child) {
         const bool renaming = isRename(child.call());
         child.failCall(EIO);
         const int result = child.finish();
@@ -203,18 +204,16 @@ TEST_F(InterruptedSave, ASaveThatFailsAtAnyCallSaysSoAndLeavesTheOldQueryAsItWas
         if (result == 1) {
             // Told as failed: the old query as it was, before any recovery.
             ++failures;
-            if (renaming)
-                failedCalls << QString::number(step);
+            failedRenames += renaming;
             EXPECT_EQ(now, a);
         } else {
             EXPECT_EQ(now, b);   // a failure after the save was complete
         }
         recoverSavedQuery(mainPath());
         EXPECT_EQ(filesIn(folder()), result == 1 ? aFiles : bFiles);
-        ASSERT_LT(step, 1000);
-    }
+    });
     EXPECT_GT(failures, 20);
-    EXPECT_GE(failedCalls.size(), 10) << "failing renames: " << failedCalls.join(' ').toStdString();
+    EXPECT_GE(failedRenames, 10);
 }
 
 // A save of the name still running in another process: the open waits for
