@@ -470,14 +470,12 @@ void writeSavedQuery(const SaveRequest& request, ado::Recordset& mainRecord)
     // The journal, on the disk before the first rename, lets the next save,
     // open or delete of this name undo whatever part of the renames below
     // happened, so that the query reads as the old one or as the new one.
-    QList<int> replaced, dropped, created;
-    for (const auto& [i, rs] : writes) {
-        replaced.append(i);
+    QList<int> created, dropped;
+    for (const auto& [i, rs] : writes)
         if (!standsThere(names.target(i)))
             created.append(i);
-    }
     for (int i = 1; i < QueryFileNames::kCount; ++i)
-        if (!replaced.contains(i) && QFileInfo(names.target(i)).isFile())
+        if (sides[i - 1].target.isEmpty() && QFileInfo(names.target(i)).isFile())
             dropped.append(i);
     // One flush of the folder puts the new files' names and the journal's on
     // the disk together.
@@ -493,19 +491,19 @@ void writeSavedQuery(const SaveRequest& request, ado::Recordset& mainRecord)
     // Each old file steps aside under its kept name and the new one takes its
     // name, the side files before the main file; the side files this query
     // no longer has step aside too.
-    const auto rename = [&](const QString& from, const QString& to, const QString& target) {
+    const auto move = [&](const QString& from, const QString& to, int i) {
         if (const int e = renameFile(from, to)) {
             undoSave(names, lock);
-            throw SaveError(QStringLiteral("%1: %2").arg(target, systemReason(e)));
+            throw SaveError(QStringLiteral("%1: %2").arg(names.target(i), systemReason(e)));
         }
     };
     for (const auto& [i, rs] : writes) {
         if (!created.contains(i))
-            rename(names.target(i), names.kept(i), names.target(i));
-        rename(names.fresh(i), names.target(i), names.target(i));
+            move(names.target(i), names.kept(i), i);
+        move(names.fresh(i), names.target(i), i);
     }
     for (int i : dropped)
-        rename(names.target(i), names.kept(i), names.target(i));
+        move(names.target(i), names.kept(i), i);
 
     // The save is complete once its journal is gone; the kept files go after.
     error = lock.flush();
