@@ -211,6 +211,8 @@ void frmKelPresenter::OpenSavedQuery()
         OpenFile();
     if (sQueryPath.isEmpty())
         return;
+    // A save of this query that was interrupted is undone before any file is read.
+    savedqueries::recoverSavedQuery(sQueryPath);
 
     try {
         // Every file is opened and looked at before anything changes, so a

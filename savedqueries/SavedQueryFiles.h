@@ -77,13 +77,28 @@ struct SaveRequest {
     ConnectionValues connection;
 };
 
-// Writes the query: every value checked first, every file written under a
-// temporary name in its folder, then put in place, side files first and the
-// main file last; side files the query no longer needs go afterwards. The
-// old files stay as they were when anything fails before the main file is
-// in place. mainRecord gets its one row (the old rows are deleted) and is
-// closed at the end. Throws SaveError.
+// Writes the query, all or nothing: every value checked first, every file
+// written and flushed under a hidden working name in its folder, then a
+// journal of the save flushed beside them, then each old file stepped aside
+// under a kept name and the new one renamed into its name (side files before
+// the main file, and the side files the query no longer needs stepped aside
+// too), and the journal removed last. Until then the next save, open or
+// delete of the name undoes the save from the journal (recoverSavedQuery),
+// so that the query reads as the old one or as the new one, never a mix. A
+// save that fails undoes itself and leaves the old files as they were; one
+// whose undo failed leaves that to the next save, open or delete. A save
+// of this program writing in the same folder is waited for. mainRecord gets
+// its one row (the old rows are deleted) and is closed at the end. Throws
+// SaveError.
 void writeSavedQuery(const SaveRequest& request, ado::Recordset& mainRecord);
+
+// The query whose main file is mainPath as an interrupted save left it:
+// put back as it was before that save, and what the save left (also the
+// temporaries of earlier versions, once a few minutes old) removed. Waits a
+// few seconds for a save of this program that is writing in the folder, and
+// leaves everything while one still is. The open calls it before it reads;
+// a save and Delete do so themselves.
+void recoverSavedQuery(const QString& mainPath);
 
 // The main file a dialog's name stands for: ".orv" appended unless the name
 // ends in it, in any letter case.
@@ -118,7 +133,8 @@ QueryValues readQueryValues(ado::Recordset& queryValues);
 // rule: the main file first, then the nine side files.
 QStringList savedQueryFiles(const QString& mainPath);
 
-// Deletes those files; a missing file is passed over. Returns a line per file
+// Deletes those files, after an interrupted save of the query was undone and
+// its working files removed; a missing file is passed over. Returns a line per file
 // that exists and could not be deleted: the path and the system's reason.
 QStringList deleteSavedQueryFiles(const QString& mainPath);
 

@@ -8,9 +8,11 @@
 #include "control/clsBridge.h"
 #include "control/tests/MsgBoxRecorder.h"
 #include "control/tests/SqliteFixture.h"
+#include "platform/ado/tests/TestSupport.h"
 #include "platform/shell/DataProtection.h"
 #include "querymodel/QueryModel.h"
 #include "savedqueries/SavedQueryFiles.h"
+#include "savedqueries/tests/TracedChild.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -423,6 +425,7 @@ TEST_F(SavedQuery, AFailedSaveSaysWhyAndLeavesTheOldFilesAndTheWindow)
         const char* reason;   // a part of the message
     };
     const QString groupFile = queryDir() + "/SalesrsGroupBy.dat";
+    std::optional<FileSizeLimit> limit;
     const Case cases[] = {
         {"a folder where a side file must go",
          [&] {
@@ -443,16 +446,22 @@ TEST_F(SavedQuery, AFailedSaveSaysWhyAndLeavesTheOldFilesAndTheWindow)
         {"a list entry longer than its column", [&] { p->colRemoveTables->add(QString(256, 't')); },
          [&] { p->colRemoveTables = std::make_unique<core::Collection>(); },
          "of RemoveTables is longer than its 255 characters."},
-        {"a folder that cannot be written", [&] { QFile::setPermissions(queryDir(), QFile::ReadOwner | QFile::ExeOwner); },
+        // The criteria file is written, the values file stops part way, as
+        // on a disk that fills; the limit holds for root too.
+        {"a disk that fills while the files are written",
          [&] {
-             QFile::setPermissions(queryDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+             for (int i = 0; i < 100; ++i)
+                 p->colRemoveTables->add(QStringLiteral("[Table %1 %2]").arg(i).arg(QString(200, 'x')));
+             limit.emplace(QFileInfo(queryDir() + "/SalesrsWhere.dat").size() + 512);
          },
-         "SalesrsWhere.dat"},
+         [&] {
+             limit.reset();
+             p->colRemoveTables = std::make_unique<core::Collection>();
+         },
+         "File too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (std::string(c.name) == "a folder that cannot be written" && geteuid() == 0)
-            continue;   // root writes anywhere; the folder case above holds for it
         c.arrange();
         boxes.boxes.clear();
         saved.clear();
@@ -479,6 +488,39 @@ TEST_F(SavedQuery, AFailedSaveSaysWhyAndLeavesTheOldFilesAndTheWindow)
     int cancel = 0;
     p->Form_QueryUnload(cancel, 0);
     EXPECT_EQ(cancel, 1);
+}
+
+TEST_F(SavedQuery, ASaveKilledPartWayOpensAsTheQuerySavedBefore)
+{
+    auto p = openOn({"[Orders]", "[Customers]", "[Order Details]"});
+    composeFullQuery(*p);
+    const Snapshot before = snapshot(*p);
+    ASSERT_TRUE(save(*p, queryPath()));
+    const QStringList files = filesIn(queryDir());
+
+    // Another query under the same name, its save killed among its renames.
+    kel().rsWhere->moveFirst();
+    kel().rsWhere->setValue(QStringLiteral("[Orders].[ShipCountry]"), QStringLiteral("= 'Spain0'"));
+    kel().rsWhere->update();
+    kel().rsGroupBy->moveFirst();
+    kel().rsGroupBy->deleteCurrent();
+    p->state().txtTopX.setText(QStringLiteral("5"));
+    TracedChild child([&] { return save(*p, queryPath()) ? 0 : 1; });
+    int renames = 0;
+    while (child.next())
+        if (isRename(child.call()) && ++renames == 4)
+            break;
+    ASSERT_EQ(renames, 4);
+    child.kill();
+
+    p->Form_Unload();
+    p.reset();
+    kel().oActiveConnection.reset();
+    auto q = reopen(queryPath());
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    querymodel::RebuildSQL(*q);
+    expectSame(before, snapshot(*q));
+    EXPECT_EQ(filesIn(queryDir()), files);
 }
 
 TEST_F(SavedQuery, CancelledDialogsDoNothingAndTheSaveDialogCompletesTheName)

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
@@ -31,15 +32,25 @@ QString reason(int error)
     fail(err::FileExists, QStringLiteral("File already exists."), source);
 }
 
+// The temporary's name: hidden, the file's name and a random part, with the
+// file's name cut short where the whole would pass the system's limit, so
+// that every name that fits can be written.
+QString temporaryName(const QFileInfo& info)
+{
+    const QString random = QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+    QString name = info.fileName();
+    while (!name.isEmpty() && QFile::encodeName(QLatin1Char('.') + name + random).size() > NAME_MAX)
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    return info.dir().filePath(QLatin1Char('.') + name + random);
+}
+
 // A new file of a name no one else uses, made with the permissions a new
 // file gets from the umask (a temporary-file API would make it private).
 int createTemporary(const QString& path, QString* temporary, int* error)
 {
     const QFileInfo info(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *temporary = info.dir().filePath(QStringLiteral(".%1.%2.part")
-                                             .arg(info.fileName())
-                                             .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
+        *temporary = temporaryName(info);
         const int fd = ::open(QFile::encodeName(*temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
             *error = errno;
@@ -81,6 +92,10 @@ void writeWholeFile(const QString& path, const QByteArray& bytes, const QString&
     if (fd < 0)
         cannotWrite(path, reason(error), source);
     error = writeAll(fd, bytes);
+    // On the disk before it takes the name: after a power loss the name then
+    // holds every byte or is not there, never an empty file.
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0) {

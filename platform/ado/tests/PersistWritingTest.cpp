@@ -89,4 +89,19 @@ TEST(PersistWriting, AProcessEndedMidSaveLeavesNoTruncatedFileUnderTheName)
     EXPECT_EQ(back->recordCount(), 2000);
 }
 
+TEST(PersistWriting, ANameAsLongAsTheSystemAllowsIsWritten)
+{
+    for (const QString& name : {QString(255, u'q'), QString(127, u'\u00e9') + u'q'}) {
+        SCOPED_TRACE(name.size());
+        QTemporaryDir dir;
+        ASSERT_EQ(QFile::encodeName(name).size(), 255);
+        const QString file = dir.filePath(name);
+        largeRecordset()->save(file);
+        const RecordsetPtr back = Recordset::create();
+        back->open(file);
+        EXPECT_EQ(back->recordCount(), 2000);
+        EXPECT_EQ(filesIn(dir), QStringList{name});
+    }
+}
+
 } // namespace
