@@ -18,7 +18,10 @@
 #include <sqlucode.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide characters must be UTF-16");
 
@@ -66,8 +69,12 @@ QList<Diagnostic> diagnostics(SQLSMALLINT type, SQLHANDLE handle)
     return out;
 }
 
-// Moves the cells of one column from the driver into Variants.
-enum class Conv : unsigned char { Integer, Double, Boolean, Date, Time, Text, Binary, Decimal };
+// Moves the cells of one column from the driver into Variants. Any is a
+// column SQLite gives no type, an expression's: each cell is of the kind
+// SQLite keeps it as. TextOrAny is such a column the driver calls text after
+// its first value, which is a text or Null: the first row tells which of
+// Text or Any it is from then on.
+enum class Conv : unsigned char { Integer, Double, Boolean, Date, Time, Text, Binary, Decimal, Any, TextOrAny };
 
 Conv convFor(DataType t)
 {
@@ -209,6 +216,87 @@ core::Variant sqliteDate(const char* p, qsizetype len)
     return QString::fromUtf8(p, len);
 }
 
+// A text attribute of a result column; empty where the driver has none.
+QString attributeText(SQLHSTMT st, SQLUSMALLINT column, SQLUSMALLINT field)
+{
+    SQLWCHAR text[128];
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLColAttributeW(st, column, field, text, sizeof text, &len, nullptr)))
+        return {};
+    return fromWide(text, std::clamp<SQLSMALLINT>(len / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 127));
+}
+
+// The driver types a column SQLite leaves untyped by its first value and
+// writes these names for it; a declared type keeps the spelling it was given
+// and has its table, which an expression has not.
+bool sqliteUntyped(const QString& typeName, const QString& table)
+{
+    return table.isEmpty()
+        && (typeName == QLatin1String("integer") || typeName == QLatin1String("double")
+            || typeName == QLatin1String("varchar"));
+}
+
+// How SQLite keeps a cell of an untyped column, told from the text the driver
+// makes of it: integers and reals as SQLite writes them, blobs as X'..' hex.
+// Any other text is a text, numbers that SQLite would write otherwise too.
+enum class Kept { Integer, Real, Blob, Text };
+
+Kept sqliteKept(const char* p, qsizetype n, qint64* integer, double* real)
+{
+    const char* end = p + n;
+    const char* digits = n > 0 && *p == '-' ? p + 1 : p;
+    if (digits < end && *digits >= '0' && *digits <= '9') {
+        const auto [stop, ec] = std::from_chars(p, end, *integer);
+        // No "-0", no leading zeros: SQLite writes neither.
+        if (ec == std::errc() && stop == end && (*digits != '0' || (end - digits == 1 && digits == p)))
+            return Kept::Integer;
+        if (ec == std::errc::result_out_of_range || std::find(digits, end, '.') == end)
+            return Kept::Text;
+        if (n > 40)
+            return Kept::Text;   // longer than any real SQLite writes
+        const auto [last, fail] = std::from_chars(p, end, *real);
+        if (fail != std::errc() || last != end)
+            return Kept::Text;
+        // SQLite's "%!.15g": fifteen digits, and ".0" where they show no point.
+        char again[48];
+        int len = std::snprintf(again, sizeof again, "%.15g", *real);
+        char* e = std::find(again, again + len, 'e');
+        if (std::find(again, e, '.') == e) {
+            std::memmove(e + 2, e, size_t(again + len - e) + 1);
+            std::memcpy(e, ".0", 2);
+            len += 2;
+        }
+        return qsizetype(len) == n && std::memcmp(again, p, size_t(n)) == 0 ? Kept::Real : Kept::Text;
+    }
+    const QByteArrayView t(p, n);
+    if (t == "Inf" || t == "-Inf") {
+        *real = *p == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return Kept::Real;
+    }
+    if (n >= 3 && n % 2 == 1 && p[0] == 'X' && p[1] == '\'' && p[n - 1] == '\''
+        && std::all_of(p + 2, end - 1, [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }))
+        return Kept::Blob;
+    return Kept::Text;
+}
+
+QByteArray sqliteBlob(const char* p, qsizetype n)
+{
+    return QByteArray::fromHex(QByteArray::fromRawData(p + 2, n - 3));
+}
+
+core::Variant sqliteValue(const char* p, qsizetype n)
+{
+    qint64 integer = 0;
+    double real = 0;
+    switch (sqliteKept(p, n, &integer, &real)) {
+    case Kept::Integer: return integer;
+    case Kept::Real: return real;
+    case Kept::Blob: return core::Variant(QVariant(sqliteBlob(p, n)));
+    case Kept::Text: break;
+    }
+    return QString::fromUtf8(p, n);
+}
+
 // One column of a block of rows bound to buffers of the engine's.
 struct Binding {
     Conv conv = Conv::Text;
@@ -333,6 +421,7 @@ private:
     bool readBlocks(Statement& st, const std::vector<Conv>& convs, const std::vector<qint64>& widths, RowSet* out,
                     qint64 maxRecords);
     Conv cellConv(Conv conv) const;
+    static void settle(Conv* conv, const RowTable& rows, int column);
     core::Variant cellAt(SQLHSTMT st, SQLUSMALLINT column, Conv conv);
     void storeBound(RowTable::Writer& row, int column, const Binding& b, size_t slot) const;
     QString textAt(SQLHSTMT st, SQLUSMALLINT column, bool* isNull);
@@ -623,15 +712,14 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
         ColumnInfo c;
         c.name = fromWide(nameBuf, std::clamp<SQLSMALLINT>(nameLen, 0, SQLSMALLINT(std::size(nameBuf) - 1)));
         c.type = typeFromSql(sqlType, isUnsigned == SQL_TRUE && sqlType != SQL_BIT);
-        if (m_sqlite) {
-            SQLWCHAR declared[128];
-            SQLSMALLINT len = 0;
-            if (SQL_SUCCEEDED(SQLColAttributeW(st.get(), i, SQL_DESC_TYPE_NAME, declared, sizeof declared, &len,
-                                               nullptr)))
-                c.type = sqliteDeclared(
-                    fromWide(declared, std::clamp<SQLSMALLINT>(len / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 127)), c.type);
-        }
         Conv conv = convFor(c.type);
+        if (m_sqlite) {
+            const QString declared = attributeText(st.get(), i, SQL_DESC_TYPE_NAME);
+            if (sqliteUntyped(declared, attributeText(st.get(), i, SQL_DESC_TABLE_NAME)))
+                conv = declared == QLatin1String("varchar") ? Conv::TextOrAny : Conv::Any;
+            else
+                conv = convFor(c.type = sqliteDeclared(declared, c.type));
+        }
         // SQLite keeps no exact decimals; other databases' are read as text.
         if (!m_sqlite && (c.type == adNumeric || c.type == adDecimal))
             conv = Conv::Decimal;
@@ -651,6 +739,34 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
     const bool blocks = m_fetch == RowFetch::Blocks && readBlocks(st, convs, widths, out, maxRecords);
     if (!blocks)
         readCells(st, convs, out, maxRecords);
+
+    // An untyped column is typed as the embedded engine types it, by its first value.
+    for (size_t k = 0; k < convs.size(); ++k) {
+        if (convs[k] != Conv::Any && convs[k] != Conv::TextOrAny)
+            continue;
+        ColumnInfo& c = out->columns[qsizetype(k)];
+        switch (out->rows.empty() ? CellKind::Null : out->rows.kind(0, int(k))) {
+        case CellKind::Integer: {
+            const qint64 v = out->rows.integerAt(0, int(k));
+            c.type = v >= INT32_MIN && v <= INT32_MAX ? adInteger : adBigInt;
+            break;
+        }
+        case CellKind::Double: c.type = adDouble; break;
+        case CellKind::Other: c.type = adLongVarBinary; break;
+        default: c.type = adVarWChar; break;
+        }
+        c.definedSize = detail::octetsOf(c.type);
+        c.attributes &= ~(adFldFixed | adFldLong);
+        c.attributes |= c.type == adLongVarBinary ? adFldLong : c.definedSize > 0 ? adFldFixed : 0;
+    }
+}
+
+// After the first row: a column the driver calls text is one of texts when
+// its first value is one, else of values of any kind.
+void OdbcEngine::settle(Conv* conv, const RowTable& rows, int column)
+{
+    if (*conv == Conv::TextOrAny)
+        *conv = rows.kind(0, column) == CellKind::Null ? Conv::Any : Conv::Text;
 }
 
 // SQLite keeps dates and Booleans as text or numbers as it likes; they are
@@ -711,6 +827,13 @@ core::Variant OdbcEngine::cellAt(SQLHSTMT st, SQLUSMALLINT i, Conv conv)
             out = ind == SQL_NULL_DATA ? core::Variant::null() : timeValue(v);
         break;
     }
+    case Conv::Any: {
+        const char* p = nullptr;
+        qsizetype len = 0;
+        out = bytesAt(st, i, &p, &len) ? sqliteValue(p, len) : core::Variant::null();
+        break;
+    }
+    case Conv::TextOrAny:
     case Conv::Text: {
         if (m_sqlite) {
             // The SQLite driver hands out the stored UTF-8 as it is;
@@ -766,6 +889,8 @@ core::Variant OdbcEngine::cellAt(SQLHSTMT st, SQLUSMALLINT i, Conv conv)
 void OdbcEngine::readCells(Statement& st, const std::vector<Conv>& convs, RowSet* out, qint64 maxRecords)
 {
     const qsizetype n = qsizetype(convs.size());
+    std::vector<Conv> now(convs.size());
+    std::transform(convs.begin(), convs.end(), now.begin(), [this](Conv c) { return cellConv(c); });
     for (;;) {
         if (maxRecords > 0 && qint64(out->rows.size()) >= maxRecords)
             break;
@@ -773,9 +898,14 @@ void OdbcEngine::readCells(Statement& st, const std::vector<Conv>& convs, RowSet
         if (rc == SQL_NO_DATA)
             break;
         st.check(rc, Phase::Statement);
-        RowTable::Writer row = out->rows.appendRow();
-        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i)
-            row.set(int(i - 1), cellAt(st.get(), i, cellConv(convs[size_t(i - 1)])));
+        {
+            RowTable::Writer row = out->rows.appendRow();
+            for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i)
+                row.set(int(i - 1), cellAt(st.get(), i, now[size_t(i - 1)]));
+        }
+        if (out->rows.size() == 1)
+            for (qsizetype k = 0; k < n; ++k)
+                settle(&now[size_t(k)], out->rows, int(k));
     }
 }
 
@@ -822,6 +952,18 @@ void OdbcEngine::storeBound(RowTable::Writer& row, int column, const Binding& b,
     case Conv::Time:
         row.set(column, timeValue(*reinterpret_cast<const SQL_TIME_STRUCT*>(p)));
         return;
+    case Conv::Any: {
+        qint64 integer = 0;
+        double real = 0;
+        switch (sqliteKept(p, qsizetype(ind), &integer, &real)) {
+        case Kept::Integer: row.setInteger(column, integer); return;
+        case Kept::Real: row.setDouble(column, real); return;
+        case Kept::Blob: row.set(column, core::Variant(QVariant(sqliteBlob(p, qsizetype(ind))))); return;
+        case Kept::Text: row.setUtf8(column, p, qsizetype(ind)); return;
+        }
+        return;
+    }
+    case Conv::TextOrAny:
     case Conv::Text:
         if (m_sqlite)
             row.setUtf8(column, p, qsizetype(ind));
@@ -864,7 +1006,9 @@ bool OdbcEngine::readBlocks(Statement& st, const std::vector<Conv>& convs, const
         Binding& b = bound[c];
         b.conv = cellConv(convs[c]);
         const qint64 size = widths[c];
-        const bool narrow = m_sqlite && (b.conv == Conv::Text || b.conv == Conv::Boolean || b.conv == Conv::Date);
+        const bool narrow = m_sqlite
+            && (b.conv == Conv::Text || b.conv == Conv::Boolean || b.conv == Conv::Date || b.conv == Conv::Any
+                || b.conv == Conv::TextOrAny);
         if (narrow) {
             // Declared lengths bind nothing in SQLite, and UTF-8 takes more
             // bytes than characters: a size to start from; longer cells are
@@ -897,7 +1041,7 @@ bool OdbcEngine::readBlocks(Statement& st, const std::vector<Conv>& convs, const
                 b.width = roundUp(sizeof(SQL_TIME_STRUCT));
                 b.room = b.width;
                 break;
-            case Conv::Text:
+            case Conv::Text: case Conv::Any: case Conv::TextOrAny:   // the last two only from SQLite, narrow
                 b.cType = SQL_C_WCHAR;
                 b.width = roundUp((size > 0 ? std::min<qint64>(size, 2000) + 1 : 256) * qint64(sizeof(SQLWCHAR)));
                 b.room = b.width - SQLLEN(sizeof(SQLWCHAR));
@@ -1017,6 +1161,9 @@ bool OdbcEngine::readBlocks(Statement& st, const std::vector<Conv>& convs, const
                 grows.longest = ind == SQL_NO_TOTAL || grows.longest == SQL_NO_TOTAL ? SQL_NO_TOTAL
                                                                                     : std::max(grows.longest, ind);
             }
+            if (out->rows.size() == 1)
+                for (qsizetype c = 0; c < n; ++c)
+                    settle(&bound[size_t(c)].conv, out->rows, int(c));
         }
         // A column whose values outgrow its buffer gets a larger one for the
         // blocks still to come, up to a few megabytes a column.
