@@ -90,8 +90,8 @@ qsizetype sealEnd(const QString& text, qsizetype from)
 
 // Sealing changes the password values and nothing else: the sealed string is
 // the original around them, character for character, with a seal in each
-// value's place that opens to exactly that value; and the whole unseals to
-// the original.
+// value's place that covers all of it and opens to exactly it; and the whole
+// unseals to the original.
 void checkSealing(const QString& text)
 {
     const SealedConnectionString sealed = sealConnectionStringPasswords(text);
@@ -106,6 +106,10 @@ void checkSealing(const QString& text)
         fuzz::require(QStringView(out).mid(at, around.size()) == around,
                       "sealing keeps every character outside the passwords", out);
         at += around.size();
+        // What is sealed reads as the whole value, blanks and all.
+        const QString raw = text.mid(p.valueStart, p.valueLength);
+        fuzz::require(ConnectionString(QStringLiteral("PWD=") + raw).value(QStringLiteral("PWD")) == p.value,
+                      "the seal covers the whole password value", text);
         const QString seal = out.mid(at, sealEnd(out, at) - at);
         fuzz::require(shell::DataProtection::isSealed(seal), "every password value is sealed", out);
         fuzz::require(shell::DataProtection::unseal(seal) == text.mid(p.valueStart, p.valueLength),
