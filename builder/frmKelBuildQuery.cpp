@@ -18,23 +18,6 @@ const QString kBetween = QStringLiteral("between");
 const QString kIsNull = QStringLiteral("is null");
 const QString kIsNotNull = QStringLiteral("is not null");
 
-const char* const kWhereOperators[] = {"=",
-                                       "<>",
-                                       ">",
-                                       ">=",
-                                       "<",
-                                       "<=",
-                                       "between",
-                                       "like",
-                                       "not like",
-                                       "contains",
-                                       "does not contain",
-                                       "begins with",
-                                       "does not begin with",
-                                       "ends with",
-                                       "does not end with",
-                                       "is null",
-                                       "is not null"};
 const char* const kGroupFunctions[] = {"GROUP BY", "SUM", "COUNT", "AVG", "MIN", "MAX", "STDEV", "VAR"};
 const char* const kGroupFunctionsJet[] = {"FIRST", "LAST"};
 const char* const kGroupFunctionsSqlServer[] = {"SUM DISTINCT", "COUNT DISTINCT", "AVG DISTINCT", "MIN DISTINCT",
@@ -155,7 +138,8 @@ void frmKelPresenter::optQuery_Click(int Index)
                 s.lstOperands.addItem(QString::fromLatin1(item));
         };
         if (Index == 0) {
-            add(kWhereOperators);
+            for (const QString& op : frmKelState::whereOperators())
+                s.lstOperands.addItem(op);
         } else if (Index == 1) {
             add(kGroupFunctions);
             if (kel().sDatabaseProvider == QLatin1String("SQL Server"))

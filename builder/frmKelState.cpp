@@ -12,14 +12,6 @@ const QStringList kTabCaptions = {QStringLiteral(" Select Tables"), QStringLiter
                                   QStringLiteral(" Query Results")};
 constexpr int kDesignTab = 4;
 
-const QStringList kWhereOperators = {
-    QStringLiteral("="),           QStringLiteral("<>"),         QStringLiteral(">"),
-    QStringLiteral(">="),          QStringLiteral("<"),          QStringLiteral("<="),
-    QStringLiteral("between"),     QStringLiteral("like"),       QStringLiteral("not like"),
-    QStringLiteral("contains"),    QStringLiteral("does not contain"), QStringLiteral("begins with"),
-    QStringLiteral("does not begin with"), QStringLiteral("ends with"), QStringLiteral("does not end with"),
-    QStringLiteral("is null"),     QStringLiteral("is not null")};
-
 const QStringList kCompareOperators = {QStringLiteral("="),  QStringLiteral(">"),  QStringLiteral("<"),
                                        QStringLiteral("<>"), QStringLiteral(">="), QStringLiteral("<=")};
 
@@ -90,6 +82,18 @@ void FormState::setIcon(const automation::PicturePtr& icon)
 {
     m_icon = icon;
     notify(forms::StateChange::Picture);
+}
+
+const QStringList& frmKelState::whereOperators()
+{
+    static const QStringList operators = {
+        QStringLiteral("="),           QStringLiteral("<>"),         QStringLiteral(">"),
+        QStringLiteral(">="),          QStringLiteral("<"),          QStringLiteral("<="),
+        QStringLiteral("between"),     QStringLiteral("like"),       QStringLiteral("not like"),
+        QStringLiteral("contains"),    QStringLiteral("does not contain"), QStringLiteral("begins with"),
+        QStringLiteral("does not begin with"), QStringLiteral("ends with"), QStringLiteral("does not end with"),
+        QStringLiteral("is null"),     QStringLiteral("is not null")};
+    return operators;
 }
 
 frmKelState::frmKelState()
@@ -201,7 +205,7 @@ frmKelState::frmKelState()
     design(lblValue2, "lblValue2", QStringLiteral("Value"), QStringLiteral("15"));
     design(lstSelectedFields, "lstSelectedFields");
     design(lstOperands, "lstOperands", false);
-    for (const QString& op : kWhereOperators)
+    for (const QString& op : whereOperators())
         lstOperands.addItem(op);
     design(cmbAvailableValues1, "cmbAvailableValues1", false);
     design(cmbAvailableValues2, "cmbAvailableValues2", false);

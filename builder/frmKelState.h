@@ -149,6 +149,10 @@ private:
 struct frmKelState {
     frmKelState();
 
+    // The operators of the Where mode, in the order the operator list shows
+    // them: as the window is designed, and again when Where is chosen.
+    static const QStringList& whereOperators();
+
     FormState form;
     forms::TextBoxState stbOrv;        // panel 1
     forms::CommandButtonState cmdExit;

@@ -9,15 +9,16 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
-// Upper case, without the blanks that stand before an opening bracket.
+// Upper case, without the white space that stands before an opening
+// bracket, as the query model tells an aggregate.
 QString comparable(const QString& text)
 {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u' ') {
+        if (text.at(i).isSpace()) {
             qsizetype j = i;
-            while (j < text.size() && text.at(j) == u' ')
+            while (j < text.size() && text.at(j).isSpace())
                 ++j;
             if (j < text.size() && text.at(j) == u'(') {
                 i = j - 1;

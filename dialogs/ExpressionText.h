@@ -16,10 +16,12 @@ bool isBlank(const QString& text);
 // Without its leading blanks (the runtime's LTrim: blanks only).
 QString withoutLeadingBlanks(const QString& text);
 
-// Whether an expression uses an aggregate expression such as SUM([T].[F]):
-// letter case ignored and blanks before an opening bracket left out on both
-// sides, so SUM ([T].[F]) and sum([T].[F]) use it; the aggregate must stand
-// whole, not as the end of a longer name (CHECKSUM([T].[F]) does not use it).
+// Whether an expression uses an aggregate expression such as SUM([T].[F]),
+// by the query model's rule for an aggregate: letter case ignored and any
+// white space before an opening bracket left out on both sides, so
+// SUM ([T].[F]), SUM\t([T].[F]) and sum([T].[F]) use it; the aggregate must
+// stand whole, not as the end of a longer name (CHECKSUM([T].[F]) does not
+// use it).
 bool usesAggregate(const QString& expression, const QString& aggregate);
 
 // The aggregate expression over oldArgument (SUM(x) or SUM(DISTINCT x))

@@ -33,18 +33,6 @@ QStringList strings(std::initializer_list<const char*> texts)
     return list;
 }
 
-// Whether a current group row shows this alias (letter case ignored).
-bool isGroupAlias(const QString& alias)
-{
-    auto& k = kel();
-    bool found = false;
-    forEachRow(k.rsGroupBy, [&] {
-        found = textOf(k.rsGroupBy, kFieldAlias).compare(alias, Qt::CaseInsensitive) == 0;
-        return !found;
-    });
-    return found;
-}
-
 void moveFirstQuietly(const ado::RecordsetPtr& rs)
 {
     try {
@@ -255,7 +243,7 @@ void frmCalcFieldsPresenter::cmdOK_Click()
     const QString a = dialogs::withoutLeadingBlanks(txtAlias.text);
     const bool editing = !k.sEditCalcField.isEmpty();
     if (!editing) {
-        if (aliasTaken(a)) {
+        if (querymodel::aliasTaken(a)) {
             core::msgBox(resourceText(175) + kCrLf + resourceText(176), core::vbOKOnly | core::vbExclamation,
                          k.sRunTimeControlCaption);
             txtAlias.selStart = 0;
@@ -317,7 +305,7 @@ void frmCalcFieldsPresenter::StoreCalcField()
     forEachRow(k.rsAlias, [&] {
         if (textOf(k.rsAlias, kAlias) != a)
             return true;
-        if (textOf(k.rsAlias, kRecordsetType) == QLatin1String("rsGroupBy") && isGroupAlias(a))
+        if (textOf(k.rsAlias, kRecordsetType) == QLatin1String("rsGroupBy") && querymodel::isGroupAlias(a))
             return true;
         try {
             k.rsAlias->setValue(kFieldName, expression);
@@ -416,15 +404,4 @@ bool frmCalcFieldsPresenter::refuse(const QString& message, const QString& focus
     core::msgBox(message, core::vbOKOnly | core::vbExclamation, kel().sRunTimeControlCaption);
     focusRequest = focus;
     return false;
-}
-
-bool frmCalcFieldsPresenter::aliasTaken(const QString& alias) const
-{
-    auto& k = kel();
-    bool taken = false;
-    forEachRow(k.rsCalcFields, [&] {
-        taken = textOf(k.rsCalcFields, kAlias).compare(alias, Qt::CaseInsensitive) == 0;
-        return !taken;
-    });
-    return taken || isGroupAlias(alias);
 }

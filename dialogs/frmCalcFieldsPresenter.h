@@ -77,7 +77,6 @@ private:
     void insertPiece(const QString& piece);
     void setOkFromTexts();
     bool refuse(const QString& message, const QString& focus);
-    bool aliasTaken(const QString& alias) const;
 
     bool m_unloaded = false;
 };

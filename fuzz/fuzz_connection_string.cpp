@@ -23,11 +23,10 @@ QList<ConnectionString::Pair> pairsOf(const QString& text)
 }
 
 // A short password, or one holding the mask's own asterisks, may turn up in
-// any text by chance; only longer ones are looked for. A sealed value is
-// random base64 text, in which only a long one is safely absent.
-bool tellingPassword(const QString& p, qsizetype atLeast = 4)
+// any text by chance; only longer ones are looked for.
+bool tellingPassword(const QString& p)
 {
-    return p.size() >= atLeast && !p.contains(u'*');
+    return p.size() >= 4 && !p.contains(u'*');
 }
 
 // The text with every password value (as it stands) blanked out: what may
@@ -76,28 +75,52 @@ void checkMasking(const QString& text)
             fuzz::require(!masked.contains(p.value), "no password value is left after masking", masked);
 }
 
+// Where a sealed value ends: its marker and base64 text hold no blank or ";",
+// and what follows a password value in a connection string starts with one
+// (or the string ends).
+qsizetype sealEnd(const QString& text, qsizetype from)
+{
+    qsizetype end = from;
+    while (end < text.size()
+           && (text[end].isLetterOrNumber() || text[end] == u':' || text[end] == u'_' || text[end] == u'-')
+           && text[end].unicode() < 0x80)
+        ++end;
+    return end;
+}
+
+// Sealing changes the password values and nothing else: the sealed string is
+// the original around them, character for character, with a seal in each
+// value's place that covers all of it and opens to exactly it; and the whole
+// unseals to the original.
 void checkSealing(const QString& text)
 {
     const SealedConnectionString sealed = sealConnectionStringPasswords(text);
     fuzz::require(!sealed.failure.has_value(), "every password can be sealed", text);
-    // A sealed value starts with its marker, which the text before it may
-    // run into: "xxpassword=" then "sealed:1:" hold "xxpassword=s", a
-    // password of "PWD=xxpassword=s;xxpassword=y" that is not written there.
-    // What stands around the seals is the outside with each password value
-    // given the marker.
-    const QString outside = ConnectionString::replacePasswords(
-        text, [](const QString& v) { return QStringLiteral("sealed:1:") + QString(v.size(), QChar(1)); });
-    for (const auto& p : pairsOf(text))
-        if (ConnectionString::isPasswordKey(p.key) && tellingPassword(p.value, 12) && !outside.contains(p.value)
-            && !p.value.contains(QLatin1String("sealed:")))
-            fuzz::require(!sealed.text.contains(p.value), "a sealed string never holds the clear password",
-                          sealed.text);
-    for (const auto& p : pairsOf(sealed.text))
-        if (ConnectionString::isPasswordKey(p.key) && p.valueLength > 0)
-            fuzz::require(shell::DataProtection::isSealed(sealed.text.mid(p.valueStart, p.valueLength)),
-                          "every password value of a sealed string is sealed", sealed.text);
-    const OpenedConnectionString opened = unsealConnectionStringPasswords(sealed.text);
-    fuzz::require(opened.whole && opened.text == text, "a sealed string unseals to the same text", sealed.text);
+    const QString& out = sealed.text;
+    qsizetype from = 0;   // in text
+    qsizetype at = 0;     // in out
+    for (const auto& p : pairsOf(text)) {
+        if (!ConnectionString::isPasswordKey(p.key) || p.valueLength == 0)
+            continue;
+        const QStringView around = QStringView(text).mid(from, p.valueStart - from);
+        fuzz::require(QStringView(out).mid(at, around.size()) == around,
+                      "sealing keeps every character outside the passwords", out);
+        at += around.size();
+        // What is sealed reads as the whole value, blanks and all.
+        const QString raw = text.mid(p.valueStart, p.valueLength);
+        fuzz::require(ConnectionString(QStringLiteral("PWD=") + raw).value(QStringLiteral("PWD")) == p.value,
+                      "the seal covers the whole password value", text);
+        const QString seal = out.mid(at, sealEnd(out, at) - at);
+        fuzz::require(shell::DataProtection::isSealed(seal), "every password value is sealed", out);
+        fuzz::require(shell::DataProtection::unseal(seal) == text.mid(p.valueStart, p.valueLength),
+                      "a seal opens to the value it took", out);
+        at += seal.size();
+        from = p.valueStart + p.valueLength;
+    }
+    fuzz::require(QStringView(out).mid(at) == QStringView(text).mid(from),
+                  "sealing keeps every character outside the passwords", out);
+    const OpenedConnectionString opened = unsealConnectionStringPasswords(out);
+    fuzz::require(opened.whole && opened.text == text, "a sealed string unseals to the same text", out);
 }
 
 // The ODBC driver splits its connection string at every ";", whatever the
@@ -138,9 +161,14 @@ void checkOdbc(const QString& text, const QString& user, const QString& password
 
 } // namespace
 
+// A fixed key, and the fixed nonce this target is built with: an input seals
+// to the same text on every run, so a finding runs again as it was found.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    qputenv("TESSERA_SECRET_KEY_FILE", fuzz::scratchFile(QStringLiteral("secret.key")).toUtf8());
+    const QString key = fuzz::scratchFile(QStringLiteral("secret.key"));
+    fuzz::writeFile(key, QByteArray(32, '\x4b'));
+    QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    qputenv("TESSERA_SECRET_KEY_FILE", key.toUtf8());
     return 0;
 }
 

@@ -227,6 +227,7 @@ def connection_strings(out):
         "FILEDSN=sales.dsn;SAVEFILE=x;pwd='a''b';password=sealed:1:AAAA",
         "DRIVER=SQLite3;Database=x.db;LoadExt=evil.so",
         "PWD=xxpassword=s;xxpassword=y",
+        "UID=u;Password=\"unclosed;quote  \t",
     ]
     for i, s in enumerate(seeds):
         put(out, t, "seed-%d" % i, s)

@@ -45,23 +45,36 @@ QString aliasOfCalculatedField(const QString& expression)
     return alias;
 }
 
-bool aliasTaken(const QString& alias)
+namespace {
+
+bool sameName(const QString& shown, const QString& alias)
+{
+    return shown.compare(alias, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool isGroupAlias(const QString& alias)
 {
     auto& k = kel();
     bool taken = false;
-    const auto same = [&](const QString& other) {
-        return other.compare(alias, Qt::CaseInsensitive) == 0;
-    };
     forEachRow(k.rsGroupBy, [&] {
-        taken = same(textOf(k.rsGroupBy, QStringLiteral("FieldAlias")));
+        taken = sameName(textOf(k.rsGroupBy, QStringLiteral("FieldAlias")), alias);
         return !taken;
     });
-    if (!taken) {
-        forEachRow(k.rsCalcFields, [&] {
-            taken = same(textOf(k.rsCalcFields, QStringLiteral("Alias")));
-            return !taken;
-        });
-    }
+    return taken;
+}
+
+bool aliasTaken(const QString& alias)
+{
+    auto& k = kel();
+    if (isGroupAlias(alias))
+        return true;
+    bool taken = false;
+    forEachRow(k.rsCalcFields, [&] {
+        taken = sameName(textOf(k.rsCalcFields, QStringLiteral("Alias")), alias);
+        return !taken;
+    });
     return taken;
 }
 

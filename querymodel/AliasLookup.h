@@ -40,9 +40,12 @@ QString expressionOfAlias(const QString& alias);
 // no calculated field has it.
 QString aliasOfCalculatedField(const QString& expression);
 
-// True when a current group row or calculated field already shows this name
-// (letter case ignored, as the criteria grid and the database compare names).
+// The one rule for a taken alias: true when a current group row or
+// calculated field already shows this whole name, in any letter case (the
+// criteria grid and the databases compare names so).
 bool aliasTaken(const QString& alias);
+// The same rule over the current group rows alone.
+bool isGroupAlias(const QString& alias);
 
 // base itself when it is free, else base followed by the first number from 2
 // that makes it free.

@@ -116,30 +116,42 @@ TEST_F(BuildQuery, TheOperatorListsByModeAndProvider)
 {
     openTwo();
     KelGlobalDeclarations& k = kel();
+    const QStringList where = {"=",           "<>",
+                               ">",           ">=",
+                               "<",           "<=",
+                               "between",     "like",
+                               "not like",    "contains",
+                               "does not contain", "begins with",
+                               "does not begin with", "ends with",
+                               "does not end with", "is null",
+                               "is not null"};
+    const QStringList group = {"GROUP BY", "SUM", "COUNT", "AVG", "MIN", "MAX", "STDEV", "VAR"};
+    // As the window is designed, before a mode is chosen.
+    EXPECT_EQ(s().lstOperands.items(), where);
     struct Case {
         int mode;
         const char* provider;
-        int count;
-        const char* last;
+        QStringList items;
     };
     const Case cases[] = {
-        {0, "MS Access", 17, "is not null"}, {1, "MS Access", 10, "LAST"},      {1, "MS Excel", 10, "LAST"},
-        {1, "SQL Server", 13, "MAX DISTINCT"}, {2, "SQL Server", 2, "DESC"},
+        {0, "MS Access", where},
+        {0, "SQL Server", where},
+        {1, "MS Access", group + QStringList{"FIRST", "LAST"}},
+        {1, "MS Excel", group + QStringList{"FIRST", "LAST"}},
+        {1, "SQL Server",
+         group + QStringList{"SUM DISTINCT", "COUNT DISTINCT", "AVG DISTINCT", "MIN DISTINCT", "MAX DISTINCT"}},
+        {2, "SQL Server", {"ASC", "DESC"}},
+        {2, "MS Access", {"ASC", "DESC"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.provider) + " mode " + std::to_string(c.mode));
         k.sDatabaseProvider = QString::fromLatin1(c.provider);
         s().optQuery.setValue(c.mode == 0 ? 2 : 0, true);
         s().optQuery.userSelect(c.mode);
-        EXPECT_EQ(s().lstOperands.listCount(), c.count);
-        EXPECT_EQ(s().lstOperands.items().last(), c.last);
+        EXPECT_EQ(s().lstOperands.items(), c.items);
         EXPECT_FALSE(s().lstOperands.enabled());
         EXPECT_EQ(s().fraBuildQuery.caption(), s().optQuery[c.mode].caption());
     }
-    k.sDatabaseProvider = QStringLiteral("SQL Server");
-    s().optQuery.userSelect(1);
-    EXPECT_EQ(s().lstOperands.items().mid(8),
-              (QStringList{"SUM DISTINCT", "COUNT DISTINCT", "AVG DISTINCT", "MIN DISTINCT", "MAX DISTINCT"}));
 }
 
 TEST_F(BuildQuery, AddCriteriaIsEnabledExactlyWhenTheOperatorHasItsValues)
@@ -234,7 +246,10 @@ TEST_F(BuildQuery, ThePreviewShowsTheEntryAsListed)
 TEST_F(BuildQuery, AWhereCommitCountsKeepsThePicksAndEmptiesTheValues)
 {
     openTwo();
+    QStringList shown;
+    s().stbOrv.onChange = [&] { shown << s().stbOrv.text(); };
     addCriterion(QStringLiteral("[Amount]"), QStringLiteral(">"), QStringLiteral("15"));
+    EXPECT_EQ(shown, (QStringList{"Building SQL ..", "Ready .."}));
     EXPECT_EQ(kel().sWhereClause, "WHERE ([Sales].[Amount] > 15)");
     EXPECT_TRUE(s().txtSQL.text().contains("WHERE ([Sales].[Amount] > 15)"));
     EXPECT_EQ(m().lCriteriaCount, 1);
@@ -349,6 +364,8 @@ TEST_F(BuildQuery, TheRowLimit)
 TEST_F(BuildQuery, TheValueSearch)
 {
     openTwo();
+    QStringList shown;
+    s().stbOrv.onChange = [&] { shown << s().stbOrv.text(); };
     pickField(QStringLiteral("[Region]"));
     pickOperator(QStringLiteral("between"));
     s().cmdFieldValues.userClick();
@@ -357,15 +374,21 @@ TEST_F(BuildQuery, TheValueSearch)
     EXPECT_EQ(s().cmbAvailableValues2.items(), values);
     EXPECT_EQ(s().cmbAvailableValues1.text(), "");
     EXPECT_EQ(s().cmbAvailableValues2.text(), "");
-    EXPECT_EQ(s().stbOrv.text(), "Ready ...");
+    EXPECT_EQ(shown, (QStringList{"Retrieving Values ...", "Ready ..."}));
     EXPECT_TRUE(boxes.boxes.isEmpty());
 
+    // The first value goes into the first box, and with between into both.
     pickField(QStringLiteral("[Amount]"));
     pickOperator(QStringLiteral("="));
     s().cmdFieldValues.userClick();
     EXPECT_EQ(s().cmbAvailableValues1.text(), "10.5");
     EXPECT_EQ(s().cmbAvailableValues2.text(), "");
     EXPECT_EQ(s().cmbAvailableValues2.listCount(), 4);
+    EXPECT_TRUE(s().cmdCommit.enabled());
+    pickOperator(QStringLiteral("between"));
+    s().cmdFieldValues.userClick();
+    EXPECT_EQ(s().cmbAvailableValues1.text(), "10.5");
+    EXPECT_EQ(s().cmbAvailableValues2.text(), "10.5");
     EXPECT_TRUE(s().cmdCommit.enabled());
 
     // Nulls and dates: one empty entry for the Nulls, first.

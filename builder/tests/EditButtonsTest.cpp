@@ -61,20 +61,26 @@ TEST_P(FieldOrderButtons, OpenTheDialogOnTheirListAndRebuildTheStatementWhatever
         ASSERT_TRUE(s().dgrSQL.visible());
     }
     s().cmdCommit.setEnabled(true);
-    const QString before = statement();
+    const QString unordered = statement();
+    addRow(k.rsOrderBy, {{"FieldName", "[Sales].[ID]"}, {"OrderBy", "[Sales].[ID] ASC"}});
+    querymodel::RebuildSQL(*window);
+    ASSERT_TRUE(statement().contains("ORDER BY [Sales].[ID] ASC")) << statement().toStdString();
 
     QString modeShown;
     bool gridBoundWhileShown = true;
     const std::function<void()> edits = [&] {
         modeShown = k.sEditMode;
         gridBoundWhileShown = s().dgrSQL.dataSource() != nullptr;
+        // The dialog's Delete takes the row at once, whatever its answer.
+        querymodel::deleteAllRows(k.rsOrderBy);
         // What the dialog's OK leaves behind: an ordering the statement must show.
-        addRow(k.rsOrderBy, {{"FieldName", "[Sales].[Region]"}, {"OrderBy", "[Sales].[Region] DESC"}});
+        if (c.ok)
+            addRow(k.rsOrderBy, {{"FieldName", "[Sales].[Region]"}, {"OrderBy", "[Sales].[Region] DESC"}});
     };
     if (c.ok)
         ui.answerOk(edits);
     else
-        ui.answerCancel();
+        ui.answerCancel(edits);
 
     forms::CommandButtonState* button = c.button == std::string("cmdEditGroup") ? &s().cmdEditGroup
                                         : c.button == std::string("cmdEditOrder") ? &s().cmdEditOrder
@@ -88,12 +94,13 @@ TEST_P(FieldOrderButtons, OpenTheDialogOnTheirListAndRebuildTheStatementWhatever
     EXPECT_FALSE(s().cmbAvailableValues1.enabled());
     EXPECT_FALSE(s().cmbAvailableValues2.enabled());
     expectSqlView();
+    EXPECT_EQ(modeShown, c.mode);
+    EXPECT_FALSE(gridBoundWhileShown);
     if (c.ok) {
-        EXPECT_EQ(modeShown, c.mode);
-        EXPECT_FALSE(gridBoundWhileShown);
         EXPECT_TRUE(statement().contains("ORDER BY [Sales].[Region] DESC")) << statement().toStdString();
+        EXPECT_FALSE(statement().contains("[Sales].[ID] ASC")) << statement().toStdString();
     } else {
-        EXPECT_EQ(statement(), before);
+        EXPECT_EQ(statement(), unordered);
     }
 }
 
@@ -153,10 +160,13 @@ TEST_F(EditButtons, ACancelledCalculatedFieldStillRebuildsAndRefillsTheModesList
     openSales();
     KelGlobalDeclarations& k = kel();
     s().optQuery.userSelect(1);   // Group: the group field list, calculated aggregates left out
-    addRow(k.rsCalcFields, {{"CalcField", "SUM([Sales].[Amount])"}, {"Alias", "Total"}, {"OutputYes/No", "YES"}});
-    addRow(k.rsCalcFields, {{"CalcField", "[Sales].[ID] + 1"}, {"Alias", "Next"}, {"OutputYes/No", "YES"}});
     s().cmdEditWhere.userClick();
-    ui.answerCancel();
+    // Rows that come while the dialog is shown: only what runs after it can
+    // show them.
+    ui.answerCancel([&] {
+        addRow(k.rsCalcFields, {{"CalcField", "SUM([Sales].[Amount])"}, {"Alias", "Total"}, {"OutputYes/No", "YES"}});
+        addRow(k.rsCalcFields, {{"CalcField", "[Sales].[ID] + 1"}, {"Alias", "Next"}, {"OutputYes/No", "YES"}});
+    });
     s().cmdCalcField.userClick();
 
     EXPECT_EQ(s().lstSelectedFields.items(), (QStringList{"[ID]", "[Region]", "[Amount]", "Next"}));

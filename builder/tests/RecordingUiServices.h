@@ -13,7 +13,8 @@
 class RecordingUiServices : public UiServices {
 public:
     // One scripted answer. ok false is Cancel; edits runs before the answer,
-    // as the dialog's own work (setting hand-over variables, editing rows).
+    // as the dialog's own work (setting hand-over variables, editing rows),
+    // also before a Cancel: a row a dialog deletes stays deleted.
     struct Answer {
         bool ok = false;
         std::function<void()> edits;
@@ -38,7 +39,7 @@ public:
     {
         answers.append(Answer{true, std::move(edits), text});
     }
-    void answerCancel() { answers.append(Answer{false, {}, {}}); }
+    void answerCancel(std::function<void()> edits = {}) { answers.append(Answer{false, std::move(edits), {}}); }
 
     bool showDialog(EditingDialog dialog, QWidget*) override
     {
@@ -79,7 +80,7 @@ private:
         if (answers.isEmpty())
             return Answer{};
         Answer a = answers.takeFirst();
-        if (a.ok && a.edits)
+        if (a.edits)
             a.edits();
         return a;
     }

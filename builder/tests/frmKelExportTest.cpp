@@ -109,6 +109,7 @@ protected:
     }
     void expectFailureBox(const QString& cause)
     {
+        ASSERT_FALSE(cause.isEmpty()) << "every text holds the empty one";
         ASSERT_EQ(boxes.boxes.size(), 1);
         const core::MsgBoxRequest& box = boxes.boxes[0];
         EXPECT_TRUE(box.prompt.startsWith(QStringLiteral("Export Error: "))) << box.prompt.toStdString();
@@ -194,17 +195,23 @@ TEST_F(ExportButton, FailuresNameTheirCauseAndLeaveNothingHalfWritten)
          [&] { kel().oActiveConnection->close();
                kel().oActiveConnection->setConnectionString(
                    QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(db.dirPath("none/x.db"))); },
-         QString()},
-        {"nothing to export", [] { kel().sCurrentSQL.clear(); }, QString()},
+         QStringLiteral("Could not find file '%1'").arg(db.dirPath("none/x.db"))},
+        {"nothing to export", [] { kel().sCurrentSQL.clear(); }, QStringLiteral("The statement is empty.")},
     };
     // The private folders go under a temporary location of the test's own,
     // so that anything left behind shows.
     QTemporaryDir temp;
     const QByteArray tmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    // Each case on the working connection and statement, so that only its
+    // own cause can fail it.
+    const QString statement = kel().sCurrentSQL;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.boxes.clear();
+        kel().sCurrentSQL = statement;
+        if (kel().oActiveConnection->state() == ado::adStateClosed)
+            kel().oActiveConnection->setConnectionString(db.connectionString());
         c.arrange();
         presenter->cmdExcel_Click();
         expectFailureBox(c.cause);

@@ -363,19 +363,45 @@ TEST_F(Flow, AFailureAtAnyLoadStepEndsTheLoadWithOneMessageAndAnEmptyReport)
     }
 }
 
+// No connection, no load: the field fetch says why it found nothing, and
+// nothing else is shown or made.
 TEST_F(Flow, HandlersRunBeforeTheModelExistsEndQuietly)
 {
     frmKelPresenter p(window);
+    const frmKelState& s = p.state();
     p.state().lstPymTableSelection.addItem(QStringLiteral("[A]"));
     p.state().lstPymTableSelection.userDoubleClick(0);
+    EXPECT_EQ(s.lstPymTableTo.items(), QStringList{"[A]"});
     p.state().lstPymTableTo.userDoubleClick(0);
     p.RetrieveQueryFields();
     p.FillAvailableFieldList();
     for (int tab = 0; tab < 5; ++tab)
         p.state().TabKel.setCurrentTab(tab);
     p.Form_Resize();
+
+    // The fetch of the call and the one of leaving the tables tab.
+    QStringList titles;
+    for (const core::MsgBoxRequest& b : boxes.boxes) {
+        titles << b.title;
+        EXPECT_TRUE(b.prompt.contains("Provider cannot be found")) << b.prompt.toStdString();
+    }
+    EXPECT_EQ(titles, (QStringList{"Shop", "Shop"}));
+    EXPECT_EQ(s.lstPymTableSelection.items(), QStringList{"[A]"});
+    EXPECT_TRUE(s.lstPymTableTo.items().isEmpty());
+    EXPECT_TRUE(s.lstPymFieldFrom.items().isEmpty());
+    EXPECT_TRUE(s.lstPymFieldTo.items().isEmpty());
+    EXPECT_EQ(tabsEnabled(p), (QList<bool>{true, false, false, false, false}));
+    EXPECT_TRUE(fields().isEmpty());
+    EXPECT_TRUE(kel().sFromClause.isEmpty());
+    EXPECT_TRUE(kel().sCurrentSQL.isEmpty());
+    EXPECT_FALSE(s.cmdExcel.enabled());
+    for (const ado::RecordsetPtr* rs : {&kel().rsJoins, &kel().rsWhere, &kel().rsQueryResults, &kel().rsJoinTable})
+        EXPECT_FALSE(*rs);
+
     p.Form_Unload();
-    SUCCEED();
+    EXPECT_EQ(boxes.boxes.size(), 2);
+    EXPECT_FALSE(kel().colQueryFields);
+    EXPECT_EQ(window.closeRequests, 0);
 }
 
 TEST_F(Flow, TheUnloadUnbindsTheGridsBeforeTheirRecordsetsClose)

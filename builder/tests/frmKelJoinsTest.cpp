@@ -8,13 +8,21 @@
 #include "control/tests/SqliteFixture.h"
 #include "platform/core/MsgBox.h"
 
+#include <functional>
+
 namespace {
 
 class NoWindow : public frmKelView {
 public:
     void requestClose() override {}
-    void setFocusOn(const QString& controlName) override { focus << controlName; }
+    void setFocusOn(const QString& controlName) override
+    {
+        if (controlName == refusesFocus)
+            throw core::RuntimeError(5, QStringLiteral("Invalid procedure call or argument"));
+        focus << controlName;
+    }
     QStringList focus;
+    QString refusesFocus;   // a window that cannot give this control the focus
 };
 
 // Orders joins Customers and Items by equal names; Cased differs from Orders
@@ -87,13 +95,7 @@ protected:
     // turns to the Build Joins tab.
     frmKelPresenter& open(const QStringList& tables, const QString& connection = {})
     {
-        const QString cs = connection.isEmpty() ? db.connectionString() : connection;
-        EXPECT_TRUE(OpenDatabaseConnection(cs, 0, 0, QString(), QString()).isEmpty());
-        kel().colTables = std::make_unique<core::Collection>();
-        for (const QString& t : tables)
-            kel().colTables->add(t, t);
-        p = std::make_unique<frmKelPresenter>(window);
-        EXPECT_TRUE(p->Load());
+        load(tables, connection);
         frmKelState& s = p->state();
         // The selection list sorts; select in the order given.
         for (const QString& t : tables) {
@@ -103,6 +105,17 @@ protected:
         s.TabKel.setCurrentTab(1);
         EXPECT_EQ(s.TabKel.currentTab(), 1);
         return *p;
+    }
+    // Loads the window on the tables.
+    void load(const QStringList& tables, const QString& connection = {})
+    {
+        const QString cs = connection.isEmpty() ? db.connectionString() : connection;
+        EXPECT_TRUE(OpenDatabaseConnection(cs, 0, 0, QString(), QString()).isEmpty());
+        kel().colTables = std::make_unique<core::Collection>();
+        for (const QString& t : tables)
+            kel().colTables->add(t, t);
+        p = std::make_unique<frmKelPresenter>(window);
+        EXPECT_TRUE(p->Load());
     }
     frmKelState& s() { return p->state(); }
     void pick(int combo, const QString& table)
@@ -155,19 +168,30 @@ protected:
 
 TEST_F(Joins, TheTabOpensUnlockedAlsoAfterTheLoadsFirstUnlockWithoutRecordsets)
 {
+    const auto unlocked = [this](const char* when) {
+        SCOPED_TRACE(when);
+        const frmKelState& st = s();
+        EXPECT_TRUE(boxes.boxes.isEmpty());
+        EXPECT_EQ(st.cmdlockTables.tag(), "0");
+        EXPECT_EQ(st.cmdlockTables.picture(), "unlock");
+        EXPECT_EQ(st.cmdlockTables.toolTip(), "Lock Tables");
+        EXPECT_FALSE(st.cmdlockTables.enabled());
+        EXPECT_TRUE(st.cmbJoinTables[0].enabled());
+        EXPECT_FALSE(st.cmbJoinTables[1].enabled());
+        EXPECT_FALSE(st.cmbJoinType.enabled());
+        EXPECT_FALSE(st.cmdAddJoin.enabled());
+        EXPECT_FALSE(st.cmdResetJoins.enabled());
+    };
+    // The load unlocks before the join recordsets exist.
+    load({"[Orders]", "[Customers]", "[Items]"});
+    unlocked("after the load");
+    EXPECT_EQ(window.focus, QStringList{"cmbJoinTables(0)"});
+    p.reset();
+
     open({"[Orders]", "[Customers]", "[Items]"});
+    unlocked("on the tab");
     const frmKelState& st = s();
-    EXPECT_TRUE(boxes.boxes.isEmpty());
-    EXPECT_EQ(st.cmdlockTables.tag(), "0");
-    EXPECT_EQ(st.cmdlockTables.picture(), "unlock");
-    EXPECT_EQ(st.cmdlockTables.toolTip(), "Lock Tables");
-    EXPECT_FALSE(st.cmdlockTables.enabled());
     EXPECT_EQ(st.cmbJoinTables[0].items(), (QStringList{"[Orders]", "[Customers]", "[Items]"}));
-    EXPECT_TRUE(st.cmbJoinTables[0].enabled());
-    EXPECT_FALSE(st.cmbJoinTables[1].enabled());
-    EXPECT_FALSE(st.cmbJoinType.enabled());
-    EXPECT_FALSE(st.cmdAddJoin.enabled());
-    EXPECT_FALSE(st.cmdResetJoins.enabled());
     EXPECT_EQ(st.lblJoinTableFrom.foreColor(), 0xFFFFFFu);
     EXPECT_EQ(st.dgrJoins.dataSource(), kel().rsJoins);
     EXPECT_EQ(st.dgrJoins.columnWidth(0), 1500);
@@ -449,17 +473,67 @@ TEST_F(Joins, AFailureOfAddJoinTakesTheClickBack)
 
 TEST_F(Joins, AHandlerStartedByTheEndUserReportsItsFailure)
 {
-    open({"[Orders]", "[Customers]"});
-    join("[Orders]", "[Customers]", {{"[Orders].[CustomerID]", "[Customers].[CustomerID]"}});
-    kel().rsJoinTable->close();
-    boxes.answer = core::vbYes;
-    s().cmdResetJoins.userClick();
-    ASSERT_EQ(boxes.boxes.size(), 2);
-    EXPECT_TRUE(boxes.boxes[1].prompt.startsWith("Error : ")) << boxes.boxes[1].prompt.toStdString();
-    EXPECT_EQ(boxes.boxes[1].buttons, core::vbCritical | core::vbOKOnly);
-    // Leaving the tab runs the same unlock quietly.
-    s().TabKel.setCurrentTab(0);
-    EXPECT_EQ(boxes.boxes.size(), 2);
+    const QString closed = QStringLiteral("Error : Operation is not allowed when the object is closed.");
+    const QString invalid = QStringLiteral("Error : Invalid procedure call or argument");
+    struct Case {
+        const char* handler;
+        std::function<void()> fail;   // after one join, the pair [Orders] and [Items] picked
+        QString report;
+    };
+    const Case cases[] = {
+        {"lock",
+         [this] {
+             window.refusesFocus = QStringLiteral("lstJoinFields(0)");
+             s().cmdlockTables.userClick();
+         },
+         invalid},
+        {"unlock",
+         [this] {
+             s().cmdlockTables.userClick();
+             window.refusesFocus = QStringLiteral("cmbJoinTables(0)");
+             s().cmdlockTables.userClick();
+         },
+         invalid},
+        {"Remove Joins",
+         [this] {
+             kel().rsJoinTable->close();
+             boxes.answer = core::vbYes;
+             s().cmdResetJoins.userClick();
+             boxes.boxes.removeFirst();   // its question
+         },
+         closed},
+        {"compare list",
+         [this] {
+             kel().rsJoins->close();
+             s().lstJoinCompare.userClick(int(s().lstJoinCompare.items().indexOf(">=")));
+         },
+         closed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handler);
+        resetKel();
+        SetUp();
+        boxes.boxes.clear();
+        boxes.answer = 0;
+        window.refusesFocus.clear();
+        open({"[Orders]", "[Customers]", "[Items]"});
+        join("[Orders]", "[Customers]", {{"[Orders].[CustomerID]", "[Customers].[CustomerID]"}});
+        pick(0, "[Orders]");
+        pick(1, "[Items]");
+        ASSERT_TRUE(boxes.boxes.isEmpty());
+        c.fail();
+        QStringList reports;
+        for (const core::MsgBoxRequest& b : boxes.boxes) {
+            reports << b.prompt;
+            EXPECT_EQ(b.buttons, core::vbCritical | core::vbOKOnly);
+            EXPECT_EQ(b.title, "Shop");
+        }
+        EXPECT_EQ(reports, QStringList{c.report});
+        // Leaving the tab runs the same unlock quietly.
+        s().TabKel.setCurrentTab(0);
+        EXPECT_EQ(boxes.boxes.size(), 1);
+        p.reset();
+    }
 }
 
 TEST_F(Joins, TheJoinTypesFollowTheProviderAndJoinRowsKeepTheirText)

@@ -12,6 +12,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/odbc/tests/OdbcTestSupport.h"
+#include "savedqueries/ViewCreation.h"
 
 #include <QTemporaryDir>
 #include <optional>
@@ -264,6 +265,36 @@ INSTANTIATE_TEST_SUITE_P(Engines, ViewButton, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Odbc" : "Native");
                          });
+
+// What each engine says when CREATE VIEW meets a name that is taken: the
+// question to alter follows exactly these.
+TEST(ViewNameTaken, IsToldByTheStateTheServersNumberOrTheText)
+{
+    struct Case {
+        const char* what;
+        const char* state;
+        qint64 native;
+        const char* text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the driver's state", "42S01", 1, "table Sales already exists", true},
+        {"the server's number", "42000", 2714, "[Microsoft][SQL Server]Error", true},
+        {"the server's text", "", 0, "There is already an object named 'Sales' in the database.", true},
+        {"another engine's text", "", 0, "name is already used by an existing object", true},
+        {"a missing table", "42S02", 208, "Invalid object name 'Nope'.", false},
+        {"a syntax error", "42000", 102, "Incorrect syntax near 'FROM'.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::ErrorInfo info;
+        info.number = -2147217900;
+        info.description = QString::fromLatin1(c.text);
+        info.sqlState = QString::fromLatin1(c.state);
+        info.nativeError = c.native;
+        EXPECT_EQ(savedqueries::isNameTakenError(core::RuntimeError(info)), c.taken);
+    }
+}
 
 TEST(ViewButtonUnload, TheUnloadLetsTheCreatedViewsGo)
 {

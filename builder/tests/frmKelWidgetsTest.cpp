@@ -175,8 +175,13 @@ TEST_F(Widgets, CancelAtTheCloseBoxKeepsTheWindowAndTheExitButtonStillAsks)
     w->close();
     EXPECT_TRUE(w->isLoaded());
     EXPECT_TRUE(w->isVisible());
-    boxes.answer = core::vbYes;   // nothing can be saved yet: the window stays
+    // Yes saves first: its Save dialog is cancelled, nothing is written and
+    // the window stays.
+    boxes.answer = core::vbYes;
     QTest::mouseClick(w->cmdExit, Qt::LeftButton);
+    ASSERT_EQ(ui.requests.size(), 1);
+    EXPECT_EQ(ui.requests[0].kind, RecordingUiServices::Request::FileDialog);
+    EXPECT_EQ(ui.requests[0].file.kind, FileDialogRequest::Save);
     EXPECT_TRUE(w->isLoaded());
     boxes.answer = core::vbNo;
     QTest::mouseClick(w->cmdExit, Qt::LeftButton);

@@ -5,9 +5,11 @@
 #include "platform/automation/Font.h"
 #include "platform/automation/Picture.h"
 #include "platform/automation/PropertyBag.h"
+#include "platform/shell/DataProtection.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <QLibrary>
 #include <QMetaClassInfo>
@@ -523,6 +525,27 @@ TEST_F(TesseraProperties, APasswordThatLooksSealedIsSealedLikeAnyOther)
         other->loadFile(path);
         EXPECT_EQ(other->dispatch().get(QStringLiteral("OrvConnectionString")).toString(), connection) << password;
     }
+}
+
+TEST_F(TesseraProperties, AnUnclosedQuotedPasswordIsSealedWholeBlanksAndAll)
+{
+    // The quote runs to the end: its blanks are part of the password.
+    const QString connection = QStringLiteral("Driver={SQL Server};UID=ann;PWD=\"top secret  \t");
+    container->initNew();
+    ctl.put(QStringLiteral("OrvConnectionString"), connection);
+    const QString path = dir.filePath(QStringLiteral("unclosed.bag"));
+    container->saveFile(path);
+    const QString stored = bagEntry(path, "OrvConnectionString").toString();
+    const QString prefix = QStringLiteral("Driver={SQL Server};UID=ann;PWD=");
+    ASSERT_TRUE(stored.startsWith(prefix)) << stored.toStdString();
+    const QString sealed = stored.mid(prefix.size());
+    EXPECT_TRUE(shell::DataProtection::isSealed(sealed)) << stored.toStdString();
+    EXPECT_FALSE(std::any_of(sealed.cbegin(), sealed.cend(), [](QChar c) { return c.isSpace(); }))
+        << stored.toStdString();
+
+    auto other = another();
+    other->loadFile(path);
+    EXPECT_EQ(other->dispatch().get(QStringLiteral("OrvConnectionString")).toString(), connection);
 }
 
 TEST_F(TesseraProperties, AConnectionStringWithoutPasswordIsStoredAsItIs)

@@ -13,6 +13,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -74,6 +77,23 @@ protected:
             f(d);
             return true;
         });
+    }
+
+    // Answers a file dialog with path as a person does: the name typed into
+    // its file-name box, which has the focus, then the dialog accepted. The
+    // box is written directly: selectFile() leaves a focused box as it was,
+    // and the dialog then opens the folder instead of closing.
+    static void acceptFile(QFileDialog* d, const QString& path)
+    {
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        d->setDirectory(QFileInfo(path).absolutePath());
+        QApplication::setActiveWindow(d);
+        name->setFocus();
+        name->setText(QFileInfo(path).fileName());
+        QMetaObject::invokeMethod(d, "accept");   // a protected slot
+        EXPECT_EQ(d->result(), QDialog::Accepted) << d->windowTitle().toStdString() << " stayed open";
+        EXPECT_EQ(d->selectedFiles().join(u'|').toStdString(), path.toStdString()) << d->windowTitle().toStdString();
     }
 
     static QWidget* builder()

@@ -280,10 +280,7 @@ TEST_F(DemoLaunch, AQueryNameOpensThatSavedQuery)
     QWidget* w = builder();
     ASSERT_NE(w, nullptr);
     const QString path = dir.filePath(QStringLiteral("sample.orv"));
-    plan<QFileDialog>([&path](QFileDialog* d) {
-        d->selectFile(path);
-        QMetaObject::invokeMethod(d, "accept");
-    });
+    plan<QFileDialog>([&path](QFileDialog* d) { acceptFile(d, path); });
     auto* save = w->findChild<QPushButton*>(QStringLiteral("cmdSaveQuery"));
     ASSERT_NE(save, nullptr);
     ASSERT_TRUE(save->isEnabled());
@@ -347,10 +344,7 @@ TEST_F(DemoLaunch, AQueryIsBuiltRunSavedAndOpenedAgain)
     EXPECT_EQ(boxes.last().title, QStringLiteral("Event: QueryExecuted"));
 
     const QString path = dir.filePath(QStringLiteral("employee5.orv"));
-    plan<QFileDialog>([&path](QFileDialog* d) {
-        d->selectFile(path);
-        QMetaObject::invokeMethod(d, "accept");
-    });
+    plan<QFileDialog>([&path](QFileDialog* d) { acceptFile(d, path); });
     clickTab(w, 3);
     press(w, "cmdSaveQuery");
     ASSERT_TRUE(QFileInfo::exists(path));

@@ -1,9 +1,18 @@
-// The join-type dialog without widgets.
+// The join-type dialog: its presenter without widgets, and what a caller of
+// the real dialog sees.
 #include "dialogs/frmTableJoinTypesPresenter.h"
 
 #include "QtPrint.h"
 #include "control/KelGlobalDeclarations.h"
+#include "dialogs/EditingDialogs.h"
+#include "dialogs/frmTableJoinTypes.h"
 
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,26 +57,56 @@ TEST_F(TableJoinTypes, EachOptionKeepsItsComparisonUntilTheNextClick)
     }
 }
 
+// What a caller sees: OK, Cancel and the close box each close the dialog,
+// with an option chosen or none, and the call returns; the options show
+// the last one clicked, and the next opening shows none chosen.
 TEST_F(TableJoinTypes, OkAndCancelCloseAndDropTheChoice)
 {
-    p.cmdOK_Click();
-    EXPECT_TRUE(p.unloaded());
-    EXPECT_EQ(p.joinType(), QString());
-
-    frmTableJoinTypesPresenter several;
-    several.Form_Load();
-    several.optJoinType_Click(1);
-    several.optJoinType_Click(2);
-    several.cmdOK_Click();
-    EXPECT_TRUE(several.unloaded());
-    EXPECT_EQ(several.joinType(), QString());
-
-    frmTableJoinTypesPresenter closed;
-    closed.Form_Load();
-    closed.optJoinType_Click(0);
-    closed.Form_QueryUnload();
-    EXPECT_TRUE(closed.unloaded());
-    EXPECT_EQ(closed.joinType(), QString());
+    QWidget opener;
+    opener.show();
+    const auto click = [](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); };
+    struct Case {
+        const char* how;
+        QList<int> clicks;
+        std::function<void(frmTableJoinTypes&)> close;
+    };
+    const auto ok = [click](frmTableJoinTypes& d) { click(d.cmdOK); };
+    const auto cancel = [click](frmTableJoinTypes& d) { click(d.cmdCancel); };
+    const auto closeBox = [](frmTableJoinTypes& d) { d.close(); };
+    const Case cases[] = {
+        {"OK without an option", {}, ok},
+        {"OK after several options", {1, 2}, ok},
+        {"Cancel", {0}, cancel},
+        {"the close box", {2, 0}, closeBox},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        QList<bool> before;
+        QList<bool> shown;
+        bool stayedOpen = true;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<frmTableJoinTypes*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            for (QRadioButton* o : d->optJoinType)
+                before << o->isChecked();
+            for (int i : c.clicks)
+                click(d->optJoinType[i]);
+            for (QRadioButton* o : d->optJoinType)
+                shown << o->isChecked();
+            c.close(*d);
+            stayedOpen = d->isVisible();
+            if (stayedOpen)
+                d->done(QDialog::Rejected);   // so that the test goes on
+        });
+        dialogs::showTableJoinTypes(&opener);
+        EXPECT_FALSE(stayedOpen);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(before, (QList<bool>{false, false, false}));
+        QList<bool> last{false, false, false};
+        if (!c.clicks.isEmpty())
+            last[c.clicks.last()] = true;
+        EXPECT_EQ(shown, last);
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ConnectionString.h"
 
+#include <algorithm>
+
 namespace ado {
 
 ConnectionString::ConnectionString(const QString& text)
@@ -15,6 +17,7 @@ ConnectionString::ConnectionString(const QString& text)
         QString key = text.mid(keyStart, i - keyStart).trimmed();
         QString value;
         qsizetype valueStart = i;
+        qsizetype quotedEnd = i;   // a quote's blanks belong to the value
         if (i < n && text[i] == u'=') {
             ++i;
             while (i < n && text[i] == u' ')
@@ -35,6 +38,7 @@ ConnectionString::ConnectionString(const QString& text)
                     }
                     value += text[i++];
                 }
+                quotedEnd = i;
                 while (i < n && text[i] != u';')
                     ++i;
             } else {
@@ -45,7 +49,7 @@ ConnectionString::ConnectionString(const QString& text)
             }
         }
         qsizetype valueEnd = i;
-        while (valueEnd > valueStart && text[valueEnd - 1].isSpace())
+        while (valueEnd > std::max(valueStart, quotedEnd) && text[valueEnd - 1].isSpace())
             --valueEnd;
         if (!key.isEmpty())
             m_pairs.append({key, value, valueStart, valueEnd - valueStart});
@@ -149,6 +153,7 @@ QString ConnectionString::masked(const QString& text)
         while (start < n && text[start] == u' ')
             ++start;
         qsizetype end = start;
+        qsizetype quotedEnd = start;
         if (end < n && (text[end] == u'{' || text[end] == u'"' || text[end] == u'\'')) {
             const QChar close = text[end] == u'{' ? u'}' : text[end];
             for (++end; end < n; ++end) {
@@ -161,10 +166,11 @@ QString ConnectionString::masked(const QString& text)
                 ++end;
                 break;
             }
+            quotedEnd = end;
         }
         while (end < n && text[end] != u';' && text[end] != u'\r' && text[end] != u'\n')
             ++end;
-        while (end > start && text[end - 1].isSpace())
+        while (end > quotedEnd && text[end - 1].isSpace())
             --end;
         if (end == start)
             continue;

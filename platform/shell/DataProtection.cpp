@@ -111,7 +111,14 @@ QString DataProtection::seal(const QString& plain)
     const QByteArray message = plain.toUtf8();
     QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(box.data());
+#ifdef TESSERA_FUZZ_FIXED_NONCE
+    // Compiled into a fuzz target only, never into the library: a finding
+    // must run again to the same bytes. A nonce repeated under one key would
+    // give sealed secrets away.
+    std::memset(nonce, 0x5a, crypto_secretbox_NONCEBYTES);
+#else
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+#endif
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
                           reinterpret_cast<const unsigned char*>(message.constData()),
                           size_t(message.size()), nonce,

@@ -41,6 +41,7 @@ TEST(ConnectionString, PasswordsAreMaskedWhereverTheyStand)
         {"Password={a}}b;c};PWD=\"q;r\";Data Source=h", "Password=********;PWD=********;Data Source=h"},
         {"ProxyPassword=p;xpwd=visible", "ProxyPassword=********;xpwd=visible"},
         {"UID=u;PWD\t=tab;Password\r\r=cr;Server=h", "UID=u;PWD\t=********;Password\r\r=********;Server=h"},
+        {"Login failed: PWD=\"unclosed  ", "Login failed: PWD=********"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConnectionString::masked(QString::fromUtf8(c.text)).toStdString(), c.masked) << c.text;
@@ -48,14 +49,28 @@ TEST(ConnectionString, PasswordsAreMaskedWhereverTheyStand)
 
 TEST(ConnectionString, ReplacePasswordsHandsOverTheValueAsItStands)
 {
-    QStringList seen;
-    const QString out = ConnectionString::replacePasswords(
-        QStringLiteral("A=1;PWD={x;y} ;B=2;Password=z"), [&](const QString& raw) {
+    struct Case {
+        const char* text;
+        QStringList seen;   // from the end
+        const char* out;
+    };
+    const Case cases[] = {
+        {"A=1;PWD={x;y} ;B=2;Password=z", {"z", "{x;y}"}, "A=1;PWD=S ;B=2;Password=S"},
+        // An unclosed quote runs to the end, its blanks part of the password.
+        {"A=1;PWD=\"x;y  ", {"\"x;y  "}, "A=1;PWD=S"},
+        {"PWD={x  \t", {"{x  \t"}, "PWD=S"},
+        {"PWD='x' ;A=1", {"'x'"}, "PWD=S ;A=1"},
+    };
+    for (const Case& c : cases) {
+        QStringList seen;
+        const QString out = ConnectionString::replacePasswords(QString::fromUtf8(c.text), [&](const QString& raw) {
             seen.append(raw);
             return QStringLiteral("S");
         });
-    EXPECT_EQ(seen, (QStringList{"z", "{x;y}"}));
-    EXPECT_EQ(out, "A=1;PWD=S ;B=2;Password=S");
+        EXPECT_EQ(seen.join(u'|').toStdString(), c.seen.join(u'|').toStdString()) << c.text;
+        EXPECT_EQ(out.toStdString(), c.out) << c.text;
+    }
+    EXPECT_EQ(ConnectionString(QStringLiteral("PWD=\"x  ")).value(QStringLiteral("PWD")), "x  ");
 }
 
 TEST(ConnectionString, PasswordsBlankedShowEmptyAndNothingElseChanges)
