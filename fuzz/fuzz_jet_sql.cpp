@@ -1,7 +1,8 @@
 // Jet SQL adapted for SQLite. Any text is either refused (with the
 // statement-rejected error) or adapted; an adapted statement keeps every
 // quoted text and every bracketed name of the input, in their order and with
-// the same content, and SQLite can be asked to prepare it without harm.
+// the same content (however it is quoted for SQLite), and SQLite can be asked
+// to prepare it without harm.
 #include "FuzzSupport.h"
 
 #include "platform/ado/AdoTypes.h"
@@ -15,15 +16,40 @@
 namespace {
 
 struct Item {
-    bool bracket;
-    QString content;   // a text without its quotes (doubled quotes made single); a name with its brackets
+    bool name;
+    QString content;   // without its quotes, each doubled closing quote made single
     bool operator==(const Item&) const = default;
 };
 
-// The quoted texts and bracketed names of a statement, read apart from the
-// adapter's own reading: comments and #dates# hold none. Nullopt when the
-// text does not read (an unclosed quote, bracket or date).
-std::optional<std::vector<Item>> literals(const QString& s)
+// Reads from s[i], just past an opening quote, up to the closing one; a doubled
+// closing quote stands for one. False when the text ends first.
+bool readQuoted(const QString& s, qsizetype& i, QChar close, QString& content)
+{
+    const qsizetype n = s.size();
+    for (;;) {
+        if (i >= n)
+            return false;
+        if (s[i] == close) {
+            if (i + 1 < n && s[i + 1] == close) {
+                content += close;
+                i += 2;
+                continue;
+            }
+            ++i;
+            return true;
+        }
+        content += s[i++];
+    }
+}
+
+enum class Dialect { Jet, Sqlite };
+
+// The quoted texts and names of a statement, read apart from the adapter's
+// own reading: comments and #dates# hold none. Jet doubles "]" inside a
+// bracketed name; the adapted text carries such a name between backquotes,
+// doubling those. Nullopt when the text does not read (an unclosed quote,
+// bracket or date).
+std::optional<std::vector<Item>> literals(const QString& s, Dialect dialect)
 {
     std::vector<Item> out;
     const qsizetype n = s.size();
@@ -36,30 +62,19 @@ std::optional<std::vector<Item>> literals(const QString& s)
         } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
             const qsizetype close = s.indexOf(QStringLiteral("*/"), i + 2);
             i = close < 0 ? n : close + 2;
-        } else if (c == u'\'' || c == u'"') {
-            QString text;
+        } else if (c == u'\'' || c == u'"' || c == u'[' || (c == u'`' && dialect == Dialect::Sqlite)) {
+            // SQLite ends a bracketed name at its first "]": the adapter
+            // leaves in brackets only names without one.
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            QString content;
             ++i;
-            for (;;) {
-                if (i >= n)
-                    return std::nullopt;
-                if (s[i] == c) {
-                    if (i + 1 < n && s[i + 1] == c) {
-                        text += c;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                text += s[i++];
-            }
-            out.push_back({false, text});
-        } else if (c == u'[' || c == u'#') {
-            const qsizetype close = s.indexOf(c == u'[' ? u']' : u'#', i + 1);
+            if (!readQuoted(s, i, close, content))
+                return std::nullopt;
+            out.push_back({c == u'[' || c == u'`', content});
+        } else if (c == u'#') {
+            const qsizetype close = s.indexOf(u'#', i + 1);
             if (close < 0)
                 return std::nullopt;
-            if (c == u'[')
-                out.push_back({true, s.mid(i, close + 1 - i)});
             i = close + 1;
         } else {
             ++i;
@@ -90,12 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                       e.description());
         return 0;
     }
-    const auto before = literals(sql);
-    const auto after = literals(adapted);
-    fuzz::require(after.has_value(), "an adapted statement reads whole", adapted);
-    if (before)
-        fuzz::require(isSubsequence(*before, *after), "quoted texts and bracketed names stay as they were",
-                      sql + QStringLiteral("\n=>\n") + adapted);
+    // A backquote of the statement's own is a name quote to both engines, left
+    // alone by the adapter; this reading does not follow it.
+    if (!sql.contains(u'`')) {
+        const auto before = literals(sql, Dialect::Jet);
+        const auto after = literals(adapted, Dialect::Sqlite);
+        fuzz::require(after.has_value(), "an adapted statement reads whole", adapted);
+        if (before)
+            fuzz::require(isSubsequence(*before, *after), "quoted texts and bracketed names stay as they were",
+                          sql + QStringLiteral("\n=>\n") + adapted);
+    }
 
     static sqlite3* db = [] {
         sqlite3* d = nullptr;

@@ -282,13 +282,15 @@ void Rewriter::remove(int p)
 // Pieces put side by side must not read as one token: a "/" before a "*"
 // would open a comment (a / / b adapted is "* 1.0 /" twice), and so would
 // "-" before "-" (-True is - -1); two texts side by side would read as one
-// text holding a quote ('a'"b" adapted is 'a''b'). A space keeps them apart.
+// text holding a quote ('a'"b" adapted is 'a''b'), and two quoted names as
+// one name ([a]]][b]]] adapted is `a]``b]`). A space keeps them apart.
 void join(QString& out, QStringView piece)
 {
     if (!out.isEmpty() && !piece.isEmpty()) {
         const QChar a = out.back();
         const QChar b = piece.front();
-        if ((a == u'/' && b == u'*') || (a == u'-' && b == u'-') || (a == u'\'' && b == u'\''))
+        if ((a == u'/' && b == u'*') || (a == u'-' && b == u'-')
+            || (a == b && (a == u'\'' || a == u'`' || a == u'"')))
             out += u' ';
     }
     out += piece;

@@ -77,6 +77,7 @@ TEST(JetSqlRewrite, GivesTheStatementSqliteRuns)
          "SELECT [x]] UNION SELECT s FROM v --].[a]]b], [c`d]]] AS [e f] FROM [x]] UNION SELECT s FROM v --]",
          "SELECT `x] UNION SELECT s FROM v --`.`a]b`, `c``d]` AS [e f] FROM `x] UNION SELECT s FROM v --`"},
         {"a name that is only ]", "SELECT [a].[]]] FROM [a]", "SELECT [a].`]` FROM [a]"},
+        {"two such names side by side stay two", "SELECT [a]]][b]]] FROM t", "SELECT `a]` `b]` FROM t"},
         {"insert names its table before the column list", "INSERT INTO t (a, b) VALUES (LEFT('abc', 1), #1/1/2001#)",
          "INSERT INTO t (a, b) VALUES (jet_left('abc', 1), '2001-01-01 00:00:00')"},
     };
