@@ -15,14 +15,9 @@ void write(const QString& path, const QList<ColumnInfo>& columns, const RowTable
 
 // Reads a whole file. Throws core::RuntimeError 3709 for a file that is
 // missing, unreadable, truncated, damaged or not one of ours, and for one
-// whose rows would take more memory than memoryBudget() (told before any row
-// is made).
+// whose rows would take more memory than core::memoryBudget() (told before
+// any row is made).
 RowSet read(const QString& path);
-
-// About 1 GiB, or an eighth of the machine's memory when that is less.
-qint64 memoryBudget();
-// For tests: another budget; 0 brings back the machine's.
-void setMemoryBudget(qint64 bytes);
 
 // The checksum that ends a file (CRC-32, as zip's), over n bytes.
 quint32 crc32(const char* data, qsizetype n);

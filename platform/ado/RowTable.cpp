@@ -1,5 +1,8 @@
 #include "RowTable.h"
 
+#include "AdoErrors_p.h"
+#include "platform/core/MemoryBudget.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -159,6 +162,8 @@ RowTable::Writer RowTable::appendRow()
     const size_t within = m_rows & (perChunk - 1);
     const size_t n = size_t(m_columns);
     if (within == 0) {
+        // The chunk whole, and the flag a recordset keeps for each of its rows.
+        charge(perChunk * (n * (sizeof(quint64) + 1) + 1));
         m_chunks.emplace_back();
         // Only the first chunk grows row by row: a small result stays small.
         if (m_chunks.size() > 1) {
@@ -212,7 +217,21 @@ QDateTime RowTable::dateFromKey(qint64 key)
 
 quint64 RowTable::addText(int column, QStringView text)
 {
-    return m_texts[size_t(column)].intern(text);
+    TextColumn& t = m_texts[size_t(column)];
+    const size_t units = t.heldUnits;
+    const quint64 ref = t.intern(text);
+    if (t.heldUnits != units)
+        charge((t.heldUnits - units) * sizeof(char16_t));
+    return ref;
+}
+
+void RowTable::failBeyondLimit() const
+{
+    detail::fail(err::OutOfMemory,
+                 QStringLiteral("The result was stopped after %1 rows: its rows take more than the %2 MiB that "
+                                "the rows of a recordset may take.")
+                     .arg(QString::number(m_rows), core::mebibytes(m_limit)),
+                 detail::recordsetSource());
 }
 
 void RowTable::store(int column, const core::Variant& v, quint64* slot, unsigned char* tag)
@@ -260,6 +279,10 @@ void RowTable::store(int column, const core::Variant& v, quint64* slot, unsigned
         break;
     }
     // Kept as it came: the few kinds a result rarely holds.
+    size_t bytes = sizeof(core::Variant);
+    if (q.typeId() == QMetaType::QByteArray)
+        bytes += size_t(static_cast<const QByteArray*>(q.constData())->size());
+    charge(bytes);
     *slot = quint64(m_others.size());
     m_others.push_back(v);
     *tag = uchar(CellKind::Other);
