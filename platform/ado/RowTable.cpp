@@ -15,7 +15,7 @@ namespace {
 constexpr qint64 kDayMs = 86400000;
 // Julian days whose milliseconds still fit a qint64 (some 250 million years).
 constexpr qint64 kMaxDay = 100000000000LL;
-constexpr quint64 kEmptyText = ~quint64(0);
+constexpr quint64 kEmptyText = RowTable::kEmptyTextId;
 
 // About 64 KiB of slots a chunk: a wide table has few rows a chunk, a narrow
 // one many, and a chunk never passes 4,096 rows.
@@ -381,6 +381,11 @@ double RowTable::doubleAt(qint64 row, int column) const
 QStringView RowTable::textAt(qint64 row, int column) const
 {
     return m_texts[size_t(column)].at(*slotAt(row, column));
+}
+
+QStringView RowTable::textOfId(int column, quint64 id) const
+{
+    return m_texts[size_t(column)].at(id);
 }
 
 const core::Variant& RowTable::otherAt(qint64 row, int column) const

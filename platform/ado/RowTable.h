@@ -62,8 +62,11 @@ public:
     qint64 dateAt(qint64 row, int column) const { return qint64(*slotAt(row, column)); }
     QStringView textAt(qint64 row, int column) const;   // valid while the table lives
     // Text cells with one id hold one text (shared); equal texts may still
-    // have ids of their own.
+    // have ids of their own. The empty text has the id kEmptyTextId; a text
+    // added later has a greater id than every text before it in its column.
     quint64 textId(qint64 row, int column) const { return *slotAt(row, column); }
+    QStringView textOfId(int column, quint64 id) const;   // valid while the table lives
+    static constexpr quint64 kEmptyTextId = ~quint64(0);
     const core::Variant& otherAt(qint64 row, int column) const;
 
     // Dates as milliseconds from the start of Julian day 0 (wall clock, no

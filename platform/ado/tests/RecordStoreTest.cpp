@@ -166,6 +166,51 @@ TEST(RecordStore, ClonesAndDeletionsAtTheEdgeOfAChunk)
     EXPECT_EQ(clone->value("City").toString(), "Berlin");
 }
 
+// The sort by the first column, ascending and descending, against the order
+// spelled out from Qt's own comparisons; the second column holds each row's
+// place in values.
+void expectSortedAsQtCompares(const RecordsetPtr& rs, const std::vector<Variant>& values)
+{
+    const auto rank = [](const Variant& v) {
+        if (!v.hasValue())
+            return 0;
+        const int t = v.qvariant().typeId();
+        return t == QMetaType::QDateTime ? 2 : (t == QMetaType::QString ? 3 : 1);
+    };
+    const auto less = [&](size_t x, size_t y) {
+        const Variant &a = values[x], &b = values[y];
+        if (rank(a) != rank(b))
+            return rank(a) < rank(b);
+        switch (rank(a)) {
+        case 0:
+            return false;
+        case 1:
+            return a.toDouble() < b.toDouble();
+        case 2:
+            return a.toDateTime() < b.toDateTime();
+        default: {
+            const QString sa = a.toString(), sb = b.toString();
+            const int c = sa.compare(sb, Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : sa.compare(sb, Qt::CaseSensitive) < 0;
+        }
+        }
+    };
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        SCOPED_TRACE(order);
+        std::vector<size_t> expected(values.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] = i;
+        std::stable_sort(expected.begin(), expected.end(), [&](size_t x, size_t y) {
+            return order == Qt::AscendingOrder ? less(x, y) : less(y, x);
+        });
+        rs->setSort(0, order);
+        std::vector<size_t> got;
+        for (qint64 r = 0; r < rs->visibleRowCount(); ++r)
+            got.push_back(size_t(rs->valueAt(r, 1).toLongLong()));
+        EXPECT_EQ(got, expected);
+    }
+}
+
 TEST(RecordStoreSort, ByPositionWhateverTheNamesHold)
 {
     QTemporaryDir dir;
@@ -250,43 +295,92 @@ TEST(RecordStoreSort, KeysOrderAsTheComparisonOfCellsDoes)
         rs->setValue("N", qint64(i));
     }
 
-    // The order spelled out from Qt's own comparisons.
-    const auto rank = [](const Variant& v) {
-        if (!v.hasValue())
-            return 0;
-        const int t = v.qvariant().typeId();
-        return t == QMetaType::QDateTime ? 2 : (t == QMetaType::QString ? 3 : 1);
+    expectSortedAsQtCompares(rs, values);
+}
+
+TEST(RecordStoreSort, ManyTextsWithLongSharedBeginningsOrderAsTheComparisonOfCellsDoes)
+{
+    // Enough texts that they are put in order four units at a time: shared
+    // beginnings of every length, letter case and folding beyond ASCII at
+    // every depth, texts that end where others go on, units of 0, and the
+    // same text under many ids; among numbers, dates and Nulls.
+    const QStringList pieces = {"a", "A", "b", "\u00e4", "\u00c4", "\u00df", "SS", "ss", "\u01c5", "\u01c4",
+                                "\u03a3", "\u03c2", "\u03c3", "\u212a", "k", "K", QString(QChar(0)),
+                                QString::fromUtf8("\xF0\x90\x90\x80"), QString::fromUtf8("\xF0\x90\x90\xA8"),
+                                QString(QChar(0xD800)), "z", "0", "9", " "};
+    const QStringList beginnings = {"", "note, \"quoted\" ", "Note, \"Quoted\" ", "x", "xxxxxxxxxxxxxxxxxxxxxxx"};
+    std::vector<Variant> values;
+    quint32 state = 12345;
+    const auto next = [&](quint32 bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % bound;
     };
-    const auto less = [&](size_t x, size_t y) {
-        const Variant &a = values[x], &b = values[y];
-        if (rank(a) != rank(b))
-            return rank(a) < rank(b);
-        switch (rank(a)) {
-        case 0:
-            return false;
-        case 1:
-            return a.toDouble() < b.toDouble();
-        case 2:
-            return a.toDateTime() < b.toDateTime();
-        default: {
-            const QString sa = a.toString(), sb = b.toString();
-            const int c = sa.compare(sb, Qt::CaseInsensitive);
-            return c != 0 ? c < 0 : sa.compare(sb, Qt::CaseSensitive) < 0;
+    for (int i = 0; i < 6000; ++i) {
+        const quint32 kind = next(20);
+        if (kind == 0) {
+            values.push_back(Variant::null());
+        } else if (kind == 1) {
+            values.push_back(Variant(qint64(next(50)) - 25));
+        } else if (kind == 2) {
+            values.push_back(Variant(double(next(100)) / 8 - 6));
+        } else if (kind == 3) {
+            values.push_back(Variant(QDateTime(QDate(2000 + int(next(3)), 1, 1), QTime(int(next(24)), 0), Qt::UTC)));
+        } else {
+            QString t = beginnings[int(next(quint32(beginnings.size())))];
+            const quint32 length = next(9);
+            for (quint32 k = 0; k < length; ++k)
+                t += pieces[int(next(quint32(pieces.size())))];
+            values.push_back(t);
         }
-        }
-    };
-    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-        SCOPED_TRACE(order);
-        std::vector<size_t> expected(values.size());
-        for (size_t i = 0; i < expected.size(); ++i)
-            expected[i] = i;
-        std::stable_sort(expected.begin(), expected.end(), [&](size_t x, size_t y) {
-            return order == Qt::AscendingOrder ? less(x, y) : less(y, x);
-        });
-        rs->setSort(0, order);
-        std::vector<size_t> got;
-        for (qint64 r = 0; r < rs->visibleRowCount(); ++r)
-            got.push_back(size_t(rs->valueAt(r, 1).toLongLong()));
-        EXPECT_EQ(got, expected);
     }
+    RecordsetPtr rs = Recordset::create();
+    rs->fields().append("V", adVariant, 0, 68);
+    rs->fields().append("N", adInteger, 0, 68);
+    rs->open();
+    for (size_t i = 0; i < values.size(); ++i) {
+        rs->addNew();
+        rs->setValue("V", values[i]);
+        rs->setValue("N", qint64(i));
+    }
+    expectSortedAsQtCompares(rs, values);
+
+    // Texts alone, as a result holds them (a text column, shared texts).
+    RecordsetPtr texts = Recordset::create();
+    texts->fields().append("V", adVarWChar, 0, 68);
+    texts->fields().append("N", adInteger, 0, 68);
+    texts->open();
+    std::vector<Variant> onlyTexts;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (values[i].qvariant().typeId() != QMetaType::QString)
+            continue;
+        texts->addNew();
+        texts->setValue("V", values[i]);
+        texts->setValue("N", qint64(onlyTexts.size()));
+        onlyTexts.push_back(values[i]);
+    }
+    expectSortedAsQtCompares(texts, onlyTexts);
+}
+
+TEST(RecordStoreSort, SeveralKeysOrderByTheFirstAndBreakTiesByTheNext)
+{
+    RecordsetPtr rs = cities(3000);
+    rs->setSort("City DESC, Id");
+    QStringList got;
+    qint64 previousId = -1;
+    QString previousCity;
+    bool ordered = true;
+    for (qint64 r = 0; r < rs->visibleRowCount(); ++r) {
+        const QString city = rs->valueAt(r, 1).toString();
+        const qint64 id = rs->valueAt(r, 0).toLongLong();
+        if (r > 0)
+            ordered = ordered && (city.compare(previousCity, Qt::CaseInsensitive) < 0
+                                  || (city == previousCity && id > previousId));
+        previousCity = city;
+        previousId = id;
+    }
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(rs->valueAt(0, 1).toString(), QString::fromUtf8("S\xC3\xA3o Paulo"));
+    EXPECT_EQ(rs->valueAt(0, 0).toLongLong(), 4);
+    rs->setSort("Id DESC");
+    EXPECT_EQ(rs->valueAt(0, 0).toLongLong(), 2999);
 }

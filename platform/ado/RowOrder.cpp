@@ -1,0 +1,564 @@
+#include "RowOrder_p.h"
+
+#include "Recordset.h"
+
+#include <QChar>
+#include <QDateTime>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <string_view>
+
+// The sort turns every cell of a column into a number that orders as the
+// cells do, so that the rows are put in order by counting (a radix sort,
+// stable, a few passes over arrays of numbers) rather than by comparisons
+// that read cells. Texts get their number from their place among the
+// column's distinct texts, which are put in order once.
+namespace ado {
+
+namespace {
+
+// The kinds of value, in the order they sort in.
+enum Rank : unsigned char { kNothing, kNumber, kDate, kText, kRanks };
+// A whole number until the column is known to hold no other numbers.
+constexpr unsigned char kWholeNumber = kRanks;
+
+template <typename T>
+int threeWay(const T& x, const T& y)
+{
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+quint64 orderedBits(qint64 v)
+{
+    return quint64(v) ^ (quint64(1) << 63);
+}
+
+// A double as a number that orders as the doubles do; 0 and -0 alike, and
+// every NaN after every other number.
+quint64 orderedBits(double d)
+{
+    if (d == 0)
+        d = 0;
+    if (std::isnan(d))
+        d = std::numeric_limits<double>::quiet_NaN();
+    quint64 b;
+    std::memcpy(&b, &d, sizeof b);
+    return b >> 63 ? ~b : b | (quint64(1) << 63);
+}
+
+// The unit at i of a text's case-folded form, folded as a case-insensitive
+// comparison of Qt folds: code point by code point, a surrogate pair as one.
+// The folded form is as long as the text, so that a unit can be folded
+// without folding what comes before it.
+inline char16_t foldedAt(const char16_t* p, qsizetype n, qsizetype i)
+{
+    const char16_t c = p[i];
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c;
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+        return QChar::highSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(c, p[i + 1])));
+    if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(p[i - 1]))
+        return QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(p[i - 1], c)));
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
+}
+
+// Folded texts compared from unit `from` on (the units before it fold alike).
+int compareFolded(QStringView a, QStringView b, qsizetype from)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = from; i < n; ++i) {
+        const char16_t x = foldedAt(a.utf16(), a.size(), i);
+        const char16_t y = foldedAt(b.utf16(), b.size(), i);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return threeWay(a.size(), b.size());
+}
+
+int compareUnits(QStringView a, QStringView b)
+{
+    const std::u16string_view x(a.utf16(), size_t(a.size()));
+    const std::u16string_view y(b.utf16(), size_t(b.size()));
+    const int c = x.compare(y);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// The distinct texts of one column, found by the ids the table gives shared
+// texts, then put in order once. An entry is the id of its text, or a text
+// made from a value that is not one.
+class TextPlaces {
+public:
+    TextPlaces(const RowTable& rows, int column) : m_rows(rows), m_column(column) {}
+
+    // The entry of the text with this id.
+    quint32 add(quint64 id)
+    {
+        if (id == RowTable::kEmptyTextId) {
+            if (m_empty == kNone)
+                m_empty = push(id);
+            return m_empty;
+        }
+        // A column read from a result gives each new text a greater id than
+        // the ones before: until an id comes again, nothing is looked up.
+        if (m_slots.empty()) {
+            if (!m_sawId || id > m_lastId) {
+                m_sawId = true;
+                m_lastId = id;
+                return push(id);
+            }
+            grow();
+        }
+        if ((m_ids.size() + 1) * 2 > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = size_t(hash(id)) & mask;; at = (at + 1) & mask) {
+            const quint32 slot = m_slots[at];
+            if (slot == 0) {
+                const quint32 entry = push(id);
+                m_slots[at] = entry + 1;
+                return entry;
+            }
+            if (m_ids[slot - 1] == id)
+                return slot - 1;
+        }
+    }
+    quint32 addMade(QString text)
+    {
+        m_made.push_back(std::move(text));
+        return push(kMade | quint64(m_made.size() - 1));
+    }
+    bool empty() const { return m_ids.empty(); }
+
+    // Each entry's place in the order of texts; equal texts share a place.
+    // The lookup by id is let go first.
+    std::vector<quint32> places()
+    {
+        std::vector<quint32>().swap(m_slots);
+        const size_t n = m_ids.size();
+        std::vector<Item> items(n);
+        for (size_t i = 0; i < n; ++i)
+            items[i].entry = quint32(i);
+        sortFrom(items.data(), items.data() + n, 0);
+        std::vector<quint32> place(n);
+        quint32 p = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (i > 0 && items[i].startsPlace)
+                ++p;
+            place[items[i].entry] = p;
+        }
+        return place;
+    }
+
+private:
+    // A text being put in order, with the four folded units from the depth
+    // reached so far: most comparisons are settled by the number alone.
+    struct Item {
+        quint64 key = 0;
+        quint32 entry = 0;
+        unsigned char left = 0;        // units of the text from the depth on, at most 4
+        unsigned char startsPlace = 1; // 0 when it equals the item before it
+    };
+    static constexpr qsizetype kUnits = 4;
+    static constexpr ptrdiff_t kSmallGroup = 16;
+    static constexpr quint32 kNone = ~quint32(0);
+    static constexpr quint64 kMade = quint64(1) << 63;   // arena ids stay far below
+
+    quint32 push(quint64 id)
+    {
+        m_ids.push_back(id);
+        return quint32(m_ids.size() - 1);
+    }
+    QStringView text(quint32 entry) const
+    {
+        const quint64 id = m_ids[entry];
+        if (id != RowTable::kEmptyTextId && (id & kMade))
+            return m_made[size_t(id & ~kMade)];
+        return m_rows.textOfId(m_column, id);
+    }
+
+    // Ties keep the order of the entries, which is the order of the texts in
+    // memory: the next depth then reads them forwards, not at random.
+    static bool before(const Item& a, const Item& b)
+    {
+        if (a.key != b.key)
+            return a.key < b.key;
+        return a.left != b.left ? a.left < b.left : a.entry < b.entry;
+    }
+    static bool alike(const Item& a, const Item& b) { return a.key == b.key && a.left == b.left; }
+
+    void setKey(Item& item, qsizetype depth) const
+    {
+        const QStringView t = text(item.entry);
+        const qsizetype n = t.size();
+        const char16_t* p = t.utf16();
+        quint64 key = 0;
+        for (qsizetype i = depth; i < depth + kUnits; ++i)
+            key = key << 16 | (i < n ? foldedAt(p, n, i) : 0);
+        item.key = key;
+        item.left = (unsigned char)std::min(n - depth, kUnits);
+    }
+
+    // Puts texts in order whose first `depth` units fold alike: by the next
+    // four units, then each group that ties on them by the units after. A
+    // group of texts that end alike is put in order by letter case. Only the
+    // smaller groups recurse, so the depth of calls stays logarithmic.
+    void sortFrom(Item* begin, Item* end, qsizetype depth) const
+    {
+        while (end - begin > 1) {
+            if (end - begin <= kSmallGroup) {
+                sortSmall(begin, end, depth);
+                return;
+            }
+            bool same = true;
+            for (Item* it = begin; it != end; ++it) {
+                setKey(*it, depth);
+                same = same && alike(*it, *begin);
+            }
+            if (same) {
+                if (begin->left < kUnits) {
+                    sortByCase(begin, end);
+                    return;
+                }
+                depth += kUnits;
+                continue;
+            }
+            std::sort(begin, end, before);
+            Item* largestBegin = nullptr;
+            Item* largestEnd = nullptr;
+            for (Item* run = begin; run != end;) {
+                Item* next = run + 1;
+                while (next != end && alike(*next, *run))
+                    ++next;
+                if (next - run > 1) {
+                    if (run->left < kUnits) {
+                        sortByCase(run, next);
+                    } else if (next - run > largestEnd - largestBegin) {
+                        if (largestBegin)
+                            sortFrom(largestBegin, largestEnd, depth + kUnits);
+                        largestBegin = run;
+                        largestEnd = next;
+                    } else {
+                        sortFrom(run, next, depth + kUnits);
+                    }
+                }
+                run = next;
+            }
+            begin = largestBegin;
+            end = largestEnd;
+            depth += kUnits;
+        }
+    }
+
+    void sortSmall(Item* begin, Item* end, qsizetype depth) const
+    {
+        const auto compare = [&](const Item& a, const Item& b) {
+            const QStringView x = text(a.entry), y = text(b.entry);
+            const int c = compareFolded(x, y, depth);
+            return c != 0 ? c : compareUnits(x, y);
+        };
+        std::sort(begin, end, [&](const Item& a, const Item& b) { return compare(a, b) < 0; });
+        for (Item* it = begin + 1; it < end; ++it)
+            it->startsPlace = compare(it[-1], *it) != 0;
+    }
+
+    // Texts whose folded forms are equal.
+    void sortByCase(Item* begin, Item* end) const
+    {
+        const auto compare = [&](const Item& a, const Item& b) {
+            return compareUnits(text(a.entry), text(b.entry));
+        };
+        std::sort(begin, end, [&](const Item& a, const Item& b) { return compare(a, b) < 0; });
+        for (Item* it = begin + 1; it < end; ++it)
+            it->startsPlace = compare(it[-1], *it) != 0;
+    }
+
+    static quint64 hash(quint64 id)
+    {
+        id ^= id >> 33;
+        id *= 0xff51afd7ed558ccdULL;
+        return id ^ (id >> 33);
+    }
+    // Every entry of an arena id in a table of twice the room they need.
+    void grow()
+    {
+        size_t size = 1024;
+        while (size < (m_ids.size() + 1) * 4)
+            size *= 2;
+        m_slots.assign(size, 0);
+        const size_t mask = size - 1;
+        for (size_t entry = 0; entry < m_ids.size(); ++entry) {
+            const quint64 id = m_ids[entry];
+            if (id == RowTable::kEmptyTextId || (id & kMade))
+                continue;
+            size_t at = size_t(hash(id)) & mask;
+            while (m_slots[at] != 0)
+                at = (at + 1) & mask;
+            m_slots[at] = quint32(entry + 1);
+        }
+    }
+
+    const RowTable& m_rows;
+    const int m_column;
+    std::vector<quint32> m_slots;      // an entry + 1, 0 where free; empty until an id comes again
+    std::vector<quint64> m_ids;        // of each entry
+    std::deque<QString> m_made;        // texts of values that are not texts
+    quint64 m_lastId = 0;
+    bool m_sawId = false;
+    quint32 m_empty = kNone;
+};
+
+// One column's keys for the rows of a sequence, by position: the kind of
+// value and, within the kind, a number that orders as the values do.
+struct ColumnKeys {
+    std::vector<quint64> key;
+    std::vector<unsigned char> rank;
+};
+
+void otherKey(const core::Variant& v, quint64& key, unsigned char& rank, bool& anyReal, TextPlaces& texts)
+{
+    if (!v.hasValue())
+        return;
+    const QVariant& q = v.qvariant();
+    switch (q.typeId()) {
+    case QMetaType::LongLong:
+        rank = kWholeNumber;
+        key = quint64(q.toLongLong());
+        return;
+    case QMetaType::Bool: case QMetaType::Int: case QMetaType::Double: case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        rank = kNumber;
+        key = orderedBits(v.toDouble());
+        anyReal = true;
+        return;
+    case QMetaType::QDateTime: {
+        rank = kDate;
+        const QDateTime d = v.toDateTime().toUTC();
+        qint64 at = 0;
+        key = orderedBits(RowTable::dateKey(d.date(), d.time(), &at) ? at : std::numeric_limits<qint64>::min());
+        return;
+    }
+    default:
+        if (v.isDecimal()) {   // among the numbers, by its nearest double
+            rank = kNumber;
+            key = orderedBits(v.toDouble());
+            anyReal = true;
+            return;
+        }
+        rank = kText;
+        key = texts.addMade(v.toString());
+    }
+}
+
+ColumnKeys columnKeys(const RowTable& rows, int column, const std::vector<qint64>& sequence)
+{
+    const size_t n = rows.size();
+    ColumnKeys k;
+    k.key.assign(n, 0);
+    k.rank.assign(n, kNothing);
+    TextPlaces texts(rows, column);
+    bool anyReal = false;
+    for (size_t i = 0; i < n; ++i) {
+        const qint64 row = sequence.empty() ? qint64(i) : sequence[i];
+        quint64& key = k.key[i];
+        unsigned char& rank = k.rank[i];
+        switch (rows.kind(row, column)) {
+        case CellKind::Null: case CellKind::Empty:
+            break;
+        case CellKind::False: case CellKind::True:
+            rank = kNumber;
+            key = orderedBits(rows.kind(row, column) == CellKind::True ? -1.0 : 0.0);
+            anyReal = true;
+            break;
+        case CellKind::Integer:
+            rank = kWholeNumber;
+            key = quint64(rows.integerAt(row, column));
+            break;
+        case CellKind::Double:
+            rank = kNumber;
+            key = orderedBits(rows.doubleAt(row, column));
+            anyReal = true;
+            break;
+        case CellKind::Date:
+            rank = kDate;
+            key = orderedBits(rows.dateAt(row, column));
+            break;
+        case CellKind::Text:
+            rank = kText;
+            key = texts.add(rows.textId(row, column));
+            break;
+        case CellKind::Other:
+            otherKey(rows.otherAt(row, column), key, rank, anyReal, texts);
+            break;
+        }
+    }
+    // Whole numbers compare with each other as they are, and with any other
+    // number as doubles.
+    for (size_t i = 0; i < n; ++i) {
+        if (k.rank[i] == kWholeNumber) {
+            k.rank[i] = kNumber;
+            k.key[i] = anyReal ? orderedBits(double(qint64(k.key[i]))) : orderedBits(qint64(k.key[i]));
+        }
+    }
+    if (!texts.empty()) {
+        const std::vector<quint32> places = texts.places();
+        for (size_t i = 0; i < n; ++i)
+            if (k.rank[i] == kText)
+                k.key[i] = places[size_t(k.key[i])];
+    }
+    return k;
+}
+
+template <typename Key>
+struct Element {
+    Key key;
+    quint32 position;
+};
+
+// Stable: least significant digit first, up to 16 bits a pass.
+template <typename Key>
+void radixSort(std::vector<Element<Key>>& a, int bits)
+{
+    const size_t n = a.size();
+    if (bits == 0 || n < 2)
+        return;
+    if (n < 256) {
+        std::stable_sort(a.begin(), a.end(), [](const Element<Key>& x, const Element<Key>& y) { return x.key < y.key; });
+        return;
+    }
+    const int passes = (bits + 15) / 16;
+    const int width = (bits + passes - 1) / passes;
+    const size_t mask = (size_t(1) << width) - 1;
+    std::vector<Element<Key>> b(n);
+    std::vector<size_t> at(mask + 1);
+    for (int p = 0; p < passes; ++p) {
+        const int shift = p * width;
+        std::fill(at.begin(), at.end(), 0);
+        for (const Element<Key>& e : a)
+            ++at[size_t(e.key >> shift) & mask];
+        if (*std::max_element(at.begin(), at.end()) == n)
+            continue;   // one digit for all: nothing moves
+        size_t sum = 0;
+        for (size_t& c : at) {
+            const size_t count = c;
+            c = sum;
+            sum += count;
+        }
+        for (const Element<Key>& e : a)
+            b[at[size_t(e.key >> shift) & mask]++] = e;
+        a.swap(b);
+    }
+}
+
+int bitWidth(quint64 v)
+{
+    return int(std::bit_width(v));
+}
+
+// The sequence sorted stably by one column's keys.
+template <typename Key>
+std::vector<qint64> sortByKeys(std::vector<quint64>&& keys, int bits, const std::vector<qint64>& sequence,
+                               const std::vector<unsigned char>* ranks)
+{
+    const size_t n = keys.size();
+    std::vector<Element<Key>> elements(n);
+    for (size_t i = 0; i < n; ++i)
+        elements[i] = Element<Key>{Key(keys[i]), quint32(i)};
+    std::vector<quint64>().swap(keys);
+    radixSort(elements, bits);
+
+    std::vector<qint64> out(n);
+    const auto rowAt = [&](quint32 position) { return sequence.empty() ? qint64(position) : sequence[position]; };
+    if (!ranks) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = rowAt(elements[i].position);
+        return out;
+    }
+    // Then by kind, keeping the order within each.
+    size_t at[kRanks] = {};
+    for (const unsigned char r : *ranks)
+        ++at[r];
+    for (size_t r = 0, sum = 0; r < kRanks; ++r) {
+        const size_t count = at[r];
+        at[r] = sum;
+        sum += count;
+    }
+    for (const Element<Key>& e : elements)
+        out[at[(*ranks)[e.position]]++] = rowAt(e.position);
+    return out;
+}
+
+std::vector<qint64> sortBy(ColumnKeys&& k, bool descending, const std::vector<qint64>& sequence)
+{
+    const size_t n = k.key.size();
+    quint64 lo[kRanks], hi[kRanks];
+    bool present[kRanks] = {};
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char r = k.rank[i];
+        const quint64 v = k.key[i];
+        if (!present[r]) {
+            present[r] = true;
+            lo[r] = hi[r] = v;
+        } else {
+            lo[r] = std::min(lo[r], v);
+            hi[r] = std::max(hi[r], v);
+        }
+    }
+    // The kind and the value in one number, where the values of every kind
+    // fit side by side; otherwise the kinds are a pass of their own.
+    quint64 base[kRanks] = {};
+    unsigned __int128 total = 0;
+    for (int r = 0; r < kRanks; ++r) {
+        if (!present[r])
+            continue;
+        base[r] = quint64(total);
+        total += (unsigned __int128)(hi[r] - lo[r]) + 1;
+    }
+    const bool together = total <= (unsigned __int128)1 << 64;
+    quint64 top = 0;
+    if (together) {
+        top = quint64(total - 1);
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char r = k.rank[i];
+            const quint64 v = base[r] + (k.key[i] - lo[r]);
+            k.key[i] = descending ? top - v : v;
+        }
+        std::vector<unsigned char>().swap(k.rank);
+    } else {
+        quint64 least = std::numeric_limits<quint64>::max();
+        for (quint64& v : k.key) {
+            if (descending)
+                v = ~v;
+            least = std::min(least, v);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            k.key[i] -= least;
+            top = std::max(top, k.key[i]);
+            if (descending)
+                k.rank[i] = (unsigned char)(kRanks - 1 - k.rank[i]);
+        }
+    }
+    const int bits = bitWidth(top);
+    const std::vector<unsigned char>* ranks = together ? nullptr : &k.rank;
+    if (bits <= 32)
+        return sortByKeys<quint32>(std::move(k.key), bits, sequence, ranks);
+    return sortByKeys<quint64>(std::move(k.key), bits, sequence, ranks);
+}
+
+} // namespace
+
+std::vector<qint64> sortedOrder(const RowTable& rows, const std::vector<SortKey>& keys)
+{
+    // The last key first, each pass stable, so that the earlier keys decide
+    // and the later ones break their ties.
+    std::vector<qint64> sequence;
+    for (auto k = keys.rbegin(); k != keys.rend(); ++k)
+        sequence = sortBy(columnKeys(rows, k->column, sequence), k->descending, sequence);
+    return sequence;
+}
+
+} // namespace ado
