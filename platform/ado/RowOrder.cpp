@@ -135,8 +135,8 @@ public:
     bool empty() const { return m_ids.empty(); }
 
     // Each entry's place in the order of texts; equal texts share a place.
-    // The lookup by id is let go first.
-    std::vector<quint32> places()
+    // The lookup by id is let go first, and the places take the ids' room.
+    std::vector<quint64> places()
     {
         std::vector<quint32>().swap(m_slots);
         const size_t n = m_ids.size();
@@ -144,8 +144,8 @@ public:
         for (size_t i = 0; i < n; ++i)
             items[i].entry = quint32(i);
         sortFrom(items.data(), items.data() + n, 0);
-        std::vector<quint32> place(n);
-        quint32 p = 0;
+        std::vector<quint64> place = std::move(m_ids);
+        quint64 p = 0;
         for (size_t i = 0; i < n; ++i) {
             if (i > 0 && items[i].startsPlace)
                 ++p;
@@ -155,15 +155,17 @@ public:
     }
 
 private:
-    // A text being put in order, with the four folded units from the depth
-    // reached so far: most comparisons are settled by the number alone.
+    // A text being put in order, with the eight folded units from the depth
+    // reached so far: most comparisons are settled by the numbers alone, and
+    // the texts are read again only where eight units tie.
     struct Item {
-        quint64 key = 0;
+        quint64 high = 0;              // units depth to depth + 3
+        quint64 low = 0;               // units depth + 4 to depth + 7
         quint32 entry = 0;
-        unsigned char left = 0;        // units of the text from the depth on, at most 4
+        unsigned char left = 0;        // units of the text from the depth on, at most 8
         unsigned char startsPlace = 1; // 0 when it equals the item before it
     };
-    static constexpr qsizetype kUnits = 4;
+    static constexpr qsizetype kUnits = 8;
     static constexpr ptrdiff_t kSmallGroup = 16;
     static constexpr quint32 kNone = ~quint32(0);
     static constexpr quint64 kMade = quint64(1) << 63;   // arena ids stay far below
@@ -185,21 +187,27 @@ private:
     // memory: the next depth then reads them forwards, not at random.
     static bool before(const Item& a, const Item& b)
     {
-        if (a.key != b.key)
-            return a.key < b.key;
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
         return a.left != b.left ? a.left < b.left : a.entry < b.entry;
     }
-    static bool alike(const Item& a, const Item& b) { return a.key == b.key && a.left == b.left; }
+    static bool alike(const Item& a, const Item& b) { return a.high == b.high && a.low == b.low && a.left == b.left; }
 
     void setKey(Item& item, qsizetype depth) const
     {
         const QStringView t = text(item.entry);
         const qsizetype n = t.size();
         const char16_t* p = t.utf16();
-        quint64 key = 0;
-        for (qsizetype i = depth; i < depth + kUnits; ++i)
-            key = key << 16 | (i < n ? foldedAt(p, n, i) : 0);
-        item.key = key;
+        const auto units = [&](qsizetype from) {
+            quint64 key = 0;
+            for (qsizetype i = from; i < from + 4; ++i)
+                key = key << 16 | (i < n ? foldedAt(p, n, i) : 0);
+            return key;
+        };
+        item.high = units(depth);
+        item.low = units(depth + 4);
         item.left = (unsigned char)std::min(n - depth, kUnits);
     }
 
@@ -227,7 +235,8 @@ private:
                 depth += kUnits;
                 continue;
             }
-            std::sort(begin, end, before);
+            if (!orderFewKeys(begin, end))
+                std::sort(begin, end, [](const Item& a, const Item& b) { return before(a, b); });
             Item* largestBegin = nullptr;
             Item* largestEnd = nullptr;
             for (Item* run = begin; run != end;) {
@@ -254,6 +263,59 @@ private:
         }
     }
 
+    // A group whose keys take only a few values (a shared beginning that
+    // some texts leave early, the first digit of numbers) is put in order by
+    // counting, each key's items in the order they stood: no comparisons, and
+    // the texts of a key stay in the order they lie in memory. False, and
+    // nothing moved, when the keys take more values.
+    static bool orderFewKeys(Item* begin, Item* end)
+    {
+        constexpr unsigned char kFew = 32;
+        Item keys[kFew];
+        size_t counts[kFew] = {};
+        unsigned char found = 0;
+        unsigned char last = 0;
+        for (Item* it = begin; it != end; ++it) {
+            if (found == 0 || !alike(keys[last], *it)) {
+                last = 0;
+                while (last < found && !alike(keys[last], *it))
+                    ++last;
+                if (last == found) {
+                    if (found == kFew) {
+                        for (Item* back = begin; back != it; ++back)
+                            back->startsPlace = 1;
+                        return false;
+                    }
+                    keys[found++] = *it;
+                }
+            }
+            it->startsPlace = last;   // the key's number, until the items are placed
+            ++counts[last];
+        }
+        unsigned char byKey[kFew];
+        for (unsigned char k = 0; k < found; ++k)
+            byKey[k] = k;
+        std::sort(byKey, byKey + found, [&](unsigned char a, unsigned char b) { return before(keys[a], keys[b]); });
+        size_t at[kFew];
+        for (size_t k = 0, sum = 0; k < found; ++k) {
+            at[byKey[k]] = sum;
+            sum += counts[byKey[k]];
+        }
+        std::vector<quint32> entries(size_t(end - begin));
+        for (const Item* it = begin; it != end; ++it)
+            entries[at[it->startsPlace]++] = it->entry;
+        Item* out = begin;
+        for (size_t k = 0, i = 0; k < found; ++k) {
+            const Item& key = keys[byKey[k]];
+            for (size_t c = 0; c < counts[byKey[k]]; ++c, ++out, ++i) {
+                *out = key;
+                out->entry = entries[i];
+                out->startsPlace = 1;
+            }
+        }
+        return true;
+    }
+
     void sortSmall(Item* begin, Item* end, qsizetype depth) const
     {
         const auto compare = [&](const Item& a, const Item& b) {
@@ -266,12 +328,18 @@ private:
             it->startsPlace = compare(it[-1], *it) != 0;
     }
 
-    // Texts whose folded forms are equal.
+    // Texts whose folded forms are equal; most often the same text under
+    // ids of its own.
     void sortByCase(Item* begin, Item* end) const
     {
         const auto compare = [&](const Item& a, const Item& b) {
             return compareUnits(text(a.entry), text(b.entry));
         };
+        if (std::all_of(begin + 1, end, [&](const Item& it) { return compare(*begin, it) == 0; })) {
+            for (Item* it = begin + 1; it < end; ++it)
+                it->startsPlace = 0;
+            return;
+        }
         std::sort(begin, end, [&](const Item& a, const Item& b) { return compare(a, b) < 0; });
         for (Item* it = begin + 1; it < end; ++it)
             it->startsPlace = compare(it[-1], *it) != 0;
@@ -405,7 +473,7 @@ ColumnKeys columnKeys(const RowTable& rows, int column, const std::vector<qint64
         }
     }
     if (!texts.empty()) {
-        const std::vector<quint32> places = texts.places();
+        const std::vector<quint64> places = texts.places();
         for (size_t i = 0; i < n; ++i)
             if (k.rank[i] == kText)
                 k.key[i] = places[size_t(k.key[i])];
