@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 // The sort turns every cell of a column into a number that orders as the
@@ -381,10 +382,50 @@ private:
 };
 
 // One column's keys for the rows of a sequence, by position: the kind of
-// value and, within the kind, a number that orders as the values do.
+// value and a number that orders the values of that kind, with what the
+// numbers of each kind span; texts by their entry, numbers not yet in their
+// final form, until composed.
 struct ColumnKeys {
-    std::vector<quint64> key;
-    std::vector<unsigned char> rank;
+    std::unique_ptr<quint64[]> key;
+    std::unique_ptr<unsigned char[]> rank;
+    size_t size = 0;
+    bool present[kRanks + 1] = {};
+    quint64 lo[kRanks] = {}, hi[kRanks] = {};   // of the numbers that are not whole, dates and places
+    qint64 wholeLo = 0, wholeHi = 0;
+    bool anyReal = false;
+    std::vector<quint64> places;                // of the text entries
+
+    void span(unsigned char r, quint64 v)
+    {
+        if (!present[r]) {
+            present[r] = true;
+            lo[r] = hi[r] = v;
+            return;
+        }
+        lo[r] = std::min(lo[r], v);
+        hi[r] = std::max(hi[r], v);
+    }
+    void spanWhole(qint64 v)
+    {
+        if (!present[kWholeNumber]) {
+            present[kWholeNumber] = true;
+            wholeLo = wholeHi = v;
+            return;
+        }
+        wholeLo = std::min(wholeLo, v);
+        wholeHi = std::max(wholeHi, v);
+    }
+    quint64 whole(qint64 v) const { return anyReal ? orderedBits(double(v)) : orderedBits(v); }
+    // The key of position i within its kind, and the kind.
+    quint64 valueAt(size_t i, unsigned char* r) const
+    {
+        *r = rank[i];
+        if (*r == kWholeNumber) {
+            *r = kNumber;
+            return whole(qint64(key[i]));
+        }
+        return *r == kText ? places[size_t(key[i])] : key[i];
+    }
 };
 
 void otherKey(const core::Variant& v, quint64& key, unsigned char& rank, bool& anyReal, TextPlaces& texts)
@@ -426,21 +467,21 @@ ColumnKeys columnKeys(const RowTable& rows, int column, const std::vector<qint64
 {
     const size_t n = rows.size();
     ColumnKeys k;
-    k.key.assign(n, 0);
-    k.rank.assign(n, kNothing);
+    k.size = n;
+    k.key = std::make_unique_for_overwrite<quint64[]>(n);
+    k.rank = std::make_unique_for_overwrite<unsigned char[]>(n);
     TextPlaces texts(rows, column);
-    bool anyReal = false;
     for (size_t i = 0; i < n; ++i) {
         const qint64 row = sequence.empty() ? qint64(i) : sequence[i];
-        quint64& key = k.key[i];
-        unsigned char& rank = k.rank[i];
+        quint64 key = 0;
+        unsigned char rank = kNothing;
         switch (rows.kind(row, column)) {
         case CellKind::Null: case CellKind::Empty:
             break;
         case CellKind::False: case CellKind::True:
             rank = kNumber;
             key = orderedBits(rows.kind(row, column) == CellKind::True ? -1.0 : 0.0);
-            anyReal = true;
+            k.anyReal = true;
             break;
         case CellKind::Integer:
             rank = kWholeNumber;
@@ -449,7 +490,7 @@ ColumnKeys columnKeys(const RowTable& rows, int column, const std::vector<qint64
         case CellKind::Double:
             rank = kNumber;
             key = orderedBits(rows.doubleAt(row, column));
-            anyReal = true;
+            k.anyReal = true;
             break;
         case CellKind::Date:
             rank = kDate;
@@ -460,23 +501,26 @@ ColumnKeys columnKeys(const RowTable& rows, int column, const std::vector<qint64
             key = texts.add(rows.textId(row, column));
             break;
         case CellKind::Other:
-            otherKey(rows.otherAt(row, column), key, rank, anyReal, texts);
+            otherKey(rows.otherAt(row, column), key, rank, k.anyReal, texts);
             break;
         }
+        k.key[i] = key;
+        k.rank[i] = rank;
+        if (rank == kWholeNumber)
+            k.spanWhole(qint64(key));
+        else if (rank != kText)
+            k.span(rank, key);
     }
     // Whole numbers compare with each other as they are, and with any other
-    // number as doubles.
-    for (size_t i = 0; i < n; ++i) {
-        if (k.rank[i] == kWholeNumber) {
-            k.rank[i] = kNumber;
-            k.key[i] = anyReal ? orderedBits(double(qint64(k.key[i]))) : orderedBits(qint64(k.key[i]));
-        }
+    // number as doubles; both keep their order, so their span maps over.
+    if (k.present[kWholeNumber]) {
+        k.span(kNumber, k.whole(k.wholeLo));
+        k.span(kNumber, k.whole(k.wholeHi));
     }
     if (!texts.empty()) {
-        const std::vector<quint64> places = texts.places();
-        for (size_t i = 0; i < n; ++i)
-            if (k.rank[i] == kText)
-                k.key[i] = places[size_t(k.key[i])];
+        k.places = texts.places();
+        k.span(kText, 0);
+        k.span(kText, *std::max_element(k.places.begin(), k.places.end()));
     }
     return k;
 }
@@ -487,28 +531,31 @@ struct Element {
     quint32 position;
 };
 
-// Stable: least significant digit first, up to 16 bits a pass.
-template <typename Key>
-void radixSort(std::vector<Element<Key>>& a, int bits)
+// Stable: least significant digit first, up to 11 bits a pass, so that a
+// pass writes to few enough places at once to stay in the caches. The last
+// pass hands each element to `place` in order instead of keeping it.
+template <typename Key, typename Place>
+void radixSort(std::unique_ptr<Element<Key>[]> a, size_t n, int bits, Place place)
 {
-    const size_t n = a.size();
-    if (bits == 0 || n < 2)
-        return;
+    const auto byKey = [](const Element<Key>& x, const Element<Key>& y) { return x.key < y.key; };
     if (n < 256) {
-        std::stable_sort(a.begin(), a.end(), [](const Element<Key>& x, const Element<Key>& y) { return x.key < y.key; });
+        std::stable_sort(a.get(), a.get() + n, byKey);
+        for (size_t i = 0; i < n; ++i)
+            place(i, a[i]);
         return;
     }
-    const int passes = (bits + 15) / 16;
+    const int passes = std::max((bits + 10) / 11, 1);
     const int width = (bits + passes - 1) / passes;
     const size_t mask = (size_t(1) << width) - 1;
-    std::vector<Element<Key>> b(n);
+    std::unique_ptr<Element<Key>[]> b;
     std::vector<size_t> at(mask + 1);
     for (int p = 0; p < passes; ++p) {
         const int shift = p * width;
+        const bool last = p == passes - 1;
         std::fill(at.begin(), at.end(), 0);
-        for (const Element<Key>& e : a)
-            ++at[size_t(e.key >> shift) & mask];
-        if (*std::max_element(at.begin(), at.end()) == n)
+        for (size_t i = 0; i < n; ++i)
+            ++at[size_t(a[i].key >> shift) & mask];
+        if (!last && *std::max_element(at.begin(), at.end()) == n)
             continue;   // one digit for all: nothing moves
         size_t sum = 0;
         for (size_t& c : at) {
@@ -516,105 +563,99 @@ void radixSort(std::vector<Element<Key>>& a, int bits)
             c = sum;
             sum += count;
         }
-        for (const Element<Key>& e : a)
-            b[at[size_t(e.key >> shift) & mask]++] = e;
-        a.swap(b);
+        if (last) {
+            for (size_t i = 0; i < n; ++i)
+                place(at[size_t(a[i].key >> shift) & mask]++, a[i]);
+            return;
+        }
+        if (!b)
+            b = std::make_unique_for_overwrite<Element<Key>[]>(n);
+        for (size_t i = 0; i < n; ++i)
+            b[at[size_t(a[i].key >> shift) & mask]++] = a[i];
+        std::swap(a, b);
     }
-}
-
-int bitWidth(quint64 v)
-{
-    return int(std::bit_width(v));
 }
 
 // The sequence sorted stably by one column's keys.
 template <typename Key>
-std::vector<qint64> sortByKeys(std::vector<quint64>&& keys, int bits, const std::vector<qint64>& sequence,
-                               const std::vector<unsigned char>* ranks)
+std::vector<qint64> sortByKeys(ColumnKeys& k, const quint64* base, bool together, bool descending, quint64 top,
+                               const std::vector<qint64>& sequence)
 {
-    const size_t n = keys.size();
-    std::vector<Element<Key>> elements(n);
-    for (size_t i = 0; i < n; ++i)
-        elements[i] = Element<Key>{Key(keys[i]), quint32(i)};
-    std::vector<quint64>().swap(keys);
-    radixSort(elements, bits);
+    const size_t n = k.size;
+    auto elements = std::make_unique_for_overwrite<Element<Key>[]>(n);
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char r;
+        quint64 v = k.valueAt(i, &r);
+        if (together) {
+            v = base[r] + (v - k.lo[r]);
+        } else {
+            if (descending)
+                v = ~v;
+            v -= base[0];   // the least of them
+            k.rank[i] = descending ? (unsigned char)(kRanks - 1 - r) : r;
+        }
+        elements[i] = Element<Key>{Key(descending && together ? top - v : v), quint32(i)};
+    }
+    k.key.reset();
+    std::vector<quint64>().swap(k.places);
 
     std::vector<qint64> out(n);
     const auto rowAt = [&](quint32 position) { return sequence.empty() ? qint64(position) : sequence[position]; };
-    if (!ranks) {
-        for (size_t i = 0; i < n; ++i)
-            out[i] = rowAt(elements[i].position);
+    const int bits = int(std::bit_width(top));
+    if (together) {
+        radixSort(std::move(elements), n, bits,
+                  [&](size_t at, const Element<Key>& e) { out[at] = rowAt(e.position); });
         return out;
     }
     // Then by kind, keeping the order within each.
+    std::unique_ptr<quint32[]> byValue = std::make_unique_for_overwrite<quint32[]>(n);
+    radixSort(std::move(elements), n, bits, [&](size_t at, const Element<Key>& e) { byValue[at] = e.position; });
     size_t at[kRanks] = {};
-    for (const unsigned char r : *ranks)
-        ++at[r];
+    for (size_t i = 0; i < n; ++i)
+        ++at[k.rank[i]];
     for (size_t r = 0, sum = 0; r < kRanks; ++r) {
         const size_t count = at[r];
         at[r] = sum;
         sum += count;
     }
-    for (const Element<Key>& e : elements)
-        out[at[(*ranks)[e.position]]++] = rowAt(e.position);
+    for (size_t i = 0; i < n; ++i)
+        out[at[k.rank[byValue[i]]]++] = rowAt(byValue[i]);
     return out;
 }
 
 std::vector<qint64> sortBy(ColumnKeys&& k, bool descending, const std::vector<qint64>& sequence)
 {
-    const size_t n = k.key.size();
-    quint64 lo[kRanks], hi[kRanks];
-    bool present[kRanks] = {};
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char r = k.rank[i];
-        const quint64 v = k.key[i];
-        if (!present[r]) {
-            present[r] = true;
-            lo[r] = hi[r] = v;
-        } else {
-            lo[r] = std::min(lo[r], v);
-            hi[r] = std::max(hi[r], v);
-        }
-    }
     // The kind and the value in one number, where the values of every kind
     // fit side by side; otherwise the kinds are a pass of their own.
     quint64 base[kRanks] = {};
     unsigned __int128 total = 0;
     for (int r = 0; r < kRanks; ++r) {
-        if (!present[r])
+        if (!k.present[r])
             continue;
         base[r] = quint64(total);
-        total += (unsigned __int128)(hi[r] - lo[r]) + 1;
+        total += (unsigned __int128)(k.hi[r] - k.lo[r]) + 1;
     }
     const bool together = total <= (unsigned __int128)1 << 64;
     quint64 top = 0;
     if (together) {
         top = quint64(total - 1);
-        for (size_t i = 0; i < n; ++i) {
-            const unsigned char r = k.rank[i];
-            const quint64 v = base[r] + (k.key[i] - lo[r]);
-            k.key[i] = descending ? top - v : v;
-        }
-        std::vector<unsigned char>().swap(k.rank);
     } else {
-        quint64 least = std::numeric_limits<quint64>::max();
-        for (quint64& v : k.key) {
-            if (descending)
-                v = ~v;
-            least = std::min(least, v);
+        // Values of every kind in one range: from the least to the greatest.
+        quint64 least = std::numeric_limits<quint64>::max(), most = 0;
+        for (int r = 0; r < kRanks; ++r) {
+            if (!k.present[r])
+                continue;
+            const quint64 a = descending ? ~k.hi[r] : k.lo[r];
+            const quint64 b = descending ? ~k.lo[r] : k.hi[r];
+            least = std::min(least, a);
+            most = std::max(most, b);
         }
-        for (size_t i = 0; i < n; ++i) {
-            k.key[i] -= least;
-            top = std::max(top, k.key[i]);
-            if (descending)
-                k.rank[i] = (unsigned char)(kRanks - 1 - k.rank[i]);
-        }
+        base[0] = least;
+        top = most - least;
     }
-    const int bits = bitWidth(top);
-    const std::vector<unsigned char>* ranks = together ? nullptr : &k.rank;
-    if (bits <= 32)
-        return sortByKeys<quint32>(std::move(k.key), bits, sequence, ranks);
-    return sortByKeys<quint64>(std::move(k.key), bits, sequence, ranks);
+    if (top <= std::numeric_limits<quint32>::max())
+        return sortByKeys<quint32>(k, base, together, descending, top, sequence);
+    return sortByKeys<quint64>(k, base, together, descending, top, sequence);
 }
 
 } // namespace

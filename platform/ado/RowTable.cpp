@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace ado {
 
@@ -38,6 +39,10 @@ constexpr qsizetype kShareableLength = 64;
 constexpr size_t kSmallCache = 64;     // entries while a column has held few texts
 constexpr size_t kLargeCache = 4096;
 constexpr size_t kGrowCacheAfter = 2048;
+// A long column's repeated texts, a thousand or so, fit a larger cache
+// without the few that share a pair of entries pushing each other out.
+constexpr size_t kLargerCache = 16384;
+constexpr size_t kGrowLargerAfter = 65536;
 
 } // namespace
 
@@ -58,6 +63,7 @@ struct RowTable::TextColumn {
     size_t heldUnits = 0;                // every block's size
     size_t texts = 0;
     std::vector<Recent> recent;          // pairs of entries, the newer first
+    size_t growCacheAfter = 0;           // texts after which the cache grows
 
     QStringView at(quint64 ref) const
     {
@@ -100,8 +106,15 @@ struct RowTable::TextColumn {
             return kEmptyText;
         if (s.size() > kShareableLength)
             return put(s);
-        if (recent.empty() || (recent.size() < kLargeCache && texts > kGrowCacheAfter))
-            recent.assign(recent.empty() ? kSmallCache : kLargeCache, Recent{});
+        if (texts > growCacheAfter) {
+            const size_t size = texts > kGrowLargerAfter ? kLargerCache
+                              : texts > kGrowCacheAfter  ? kLargeCache
+                                                         : kSmallCache;
+            recent.assign(size, Recent{});
+            growCacheAfter = size == kSmallCache ? kGrowCacheAfter
+                           : size == kLargeCache ? kGrowLargerAfter
+                                                 : std::numeric_limits<size_t>::max();
+        }
         const size_t h = qHash(s, 0);
         Recent* pair = &recent[(h & (recent.size() / 2 - 1)) * 2];
         for (int i = 0; i < 2; ++i) {

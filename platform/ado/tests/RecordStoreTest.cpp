@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <limits>
 
 using namespace ado;
 using core::Variant;
@@ -359,6 +360,32 @@ TEST(RecordStoreSort, ManyTextsWithLongSharedBeginningsOrderAsTheComparisonOfCel
         onlyTexts.push_back(values[i]);
     }
     expectSortedAsQtCompares(texts, onlyTexts);
+}
+
+TEST(RecordStoreSort, WholeNumbersOfEveryMagnitudeBesideTextsAndDatesOrderAsTheComparisonOfCellsDoes)
+{
+    // Whole numbers from the least to the greatest a cell holds leave no
+    // room for the other kinds in one number: the kinds are sorted apart.
+    std::vector<Variant> values;
+    for (int i = 0; i < 300; ++i) {
+        switch (i % 5) {
+        case 0: values.push_back(Variant(qint64(i - 150) << 55)); break;
+        case 1: values.push_back(Variant(QStringLiteral("t%1").arg(i % 7))); break;
+        case 2: values.push_back(Variant(QDateTime(QDate(2000, 1, 1 + i % 9), QTime(0, 0), Qt::UTC))); break;
+        case 3: values.push_back(i % 2 ? Variant::null() : Variant(qint64(i % 11))); break;
+        default: values.push_back(Variant(i % 3 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min()));
+        }
+    }
+    RecordsetPtr rs = Recordset::create();
+    rs->fields().append("V", adVariant, 0, 68);
+    rs->fields().append("N", adInteger, 0, 68);
+    rs->open();
+    for (size_t i = 0; i < values.size(); ++i) {
+        rs->addNew();
+        rs->setValue("V", values[i]);
+        rs->setValue("N", qint64(i));
+    }
+    expectSortedAsQtCompares(rs, values);
 }
 
 TEST(RecordStoreSort, SeveralKeysOrderByTheFirstAndBreakTiesByTheNext)
