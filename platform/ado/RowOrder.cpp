@@ -168,6 +168,7 @@ private:
     };
     static constexpr qsizetype kUnits = 8;
     static constexpr ptrdiff_t kSmallGroup = 16;
+    static constexpr ptrdiff_t kCountingGroup = 2048;   // larger groups are put in order by counting
     static constexpr quint32 kNone = ~quint32(0);
     static constexpr quint64 kMade = quint64(1) << 63;   // arena ids stay far below
 
@@ -213,7 +214,7 @@ private:
     }
 
     // Puts texts in order whose first `depth` units fold alike: by the next
-    // four units, then each group that ties on them by the units after. A
+    // eight units, then each group that ties on them by the units after. A
     // group of texts that end alike is put in order by letter case. Only the
     // smaller groups recurse, so the depth of calls stays logarithmic.
     void sortFrom(Item* begin, Item* end, qsizetype depth) const
@@ -236,31 +237,134 @@ private:
                 depth += kUnits;
                 continue;
             }
-            if (!orderFewKeys(begin, end))
+            if (end - begin > kCountingGroup && !orderFewKeys(begin, end)) {
+                orderBytes(begin, end, depth, 0);
+                return;
+            }
+            if (end - begin <= kCountingGroup)
                 std::sort(begin, end, [](const Item& a, const Item& b) { return before(a, b); });
+            Item* const largest = resolveRuns(begin, end, depth, &end);
+            begin = largest;
+            depth += kUnits;
+        }
+    }
+
+    // After the items are in order of their keys: each run of equal keys in
+    // order by what follows. The largest run that goes on is left for the
+    // caller (its begin, its end in *runEnd; null when there is none).
+    Item* resolveRuns(Item* begin, Item* end, qsizetype depth, Item** runEnd) const
+    {
+        Item* largestBegin = nullptr;
+        Item* largestEnd = nullptr;
+        for (Item* run = begin; run != end;) {
+            Item* next = run + 1;
+            while (next != end && alike(*next, *run))
+                ++next;
+            if (next - run > 1) {
+                if (run->left < kUnits) {
+                    sortByCase(run, next);
+                } else if (next - run > largestEnd - largestBegin) {
+                    if (largestBegin)
+                        sortFrom(largestBegin, largestEnd, depth + kUnits);
+                    largestBegin = run;
+                    largestEnd = next;
+                } else {
+                    sortFrom(run, next, depth + kUnits);
+                }
+            }
+            run = next;
+        }
+        *runEnd = largestEnd;
+        return largestBegin;
+    }
+
+    // The bytes of the eight units as digits, most significant first: 0
+    // where the text ended before the unit, else the byte and one.
+    static unsigned digitAt(const Item& it, int b)
+    {
+        if (b / 2 >= it.left)
+            return 0;
+        const quint64 w = b < 8 ? it.high : it.low;
+        return unsigned((w >> (56 - 8 * (b % 8))) & 0xFF) + 1;
+    }
+    // The first digit in which two items differ; 16 when none does.
+    static int firstDifference(const Item& a, const Item& f)
+    {
+        int at = 16;
+        if (const quint64 x = a.high ^ f.high)
+            at = std::countl_zero(x) / 8;
+        else if (const quint64 y = a.low ^ f.low)
+            at = 8 + std::countl_zero(y) / 8;
+        if (a.left != f.left)
+            at = std::min(at, 2 * std::min<int>(a.left, f.left));
+        return at;
+    }
+
+    // A large group with many keys, in order by its keys a digit at a time,
+    // in place (the digits before `b` are alike): the digit where the items
+    // first differ parts them, and each part goes on from the next digit.
+    void orderBytes(Item* begin, Item* end, qsizetype depth, int b) const
+    {
+        while (end - begin > 1) {
+            if (end - begin <= kCountingGroup) {
+                std::sort(begin, end, [](const Item& x, const Item& y) { return before(x, y); });
+                Item* largestEnd = nullptr;
+                if (Item* largest = resolveRuns(begin, end, depth, &largestEnd))
+                    sortFrom(largest, largestEnd, depth + kUnits);
+                return;
+            }
+            int at = 16;
+            for (const Item* it = begin + 1; it != end && at > b; ++it)
+                at = std::min(at, firstDifference(*it, *begin));
+            if (at == 16) {   // alike in all eight units
+                if (begin->left < kUnits) {
+                    sortByCase(begin, end);
+                } else {
+                    // Read the texts again in the order they lie in memory.
+                    std::sort(begin, end, [](const Item& x, const Item& y) { return x.entry < y.entry; });
+                    sortFrom(begin, end, depth + kUnits);
+                }
+                return;
+            }
+            b = at;
+            size_t start[258] = {};
+            for (const Item* it = begin; it != end; ++it)
+                ++start[digitAt(*it, b) + 1];
+            for (int d = 0; d < 257; ++d)
+                start[d + 1] += start[d];
+            size_t next[257];
+            std::copy(start, start + 257, next);
+            for (unsigned d = 0; d < 257; ++d) {
+                while (next[d] < start[d + 1]) {
+                    Item& x = begin[next[d]];
+                    const unsigned e = digitAt(x, b);
+                    if (e == d)
+                        ++next[d];
+                    else
+                        std::swap(x, begin[next[e]++]);
+                }
+            }
             Item* largestBegin = nullptr;
             Item* largestEnd = nullptr;
-            for (Item* run = begin; run != end;) {
-                Item* next = run + 1;
-                while (next != end && alike(*next, *run))
-                    ++next;
-                if (next - run > 1) {
-                    if (run->left < kUnits) {
-                        sortByCase(run, next);
-                    } else if (next - run > largestEnd - largestBegin) {
-                        if (largestBegin)
-                            sortFrom(largestBegin, largestEnd, depth + kUnits);
-                        largestBegin = run;
-                        largestEnd = next;
-                    } else {
-                        sortFrom(run, next, depth + kUnits);
-                    }
+            for (unsigned d = 0; d < 257; ++d) {
+                Item* from = begin + start[d];
+                Item* to = begin + start[d + 1];
+                if (to - from < 2)
+                    continue;
+                if (d == 0) {   // ended alike
+                    sortByCase(from, to);
+                } else if (to - from > largestEnd - largestBegin) {
+                    if (largestBegin)
+                        orderBytes(largestBegin, largestEnd, depth, b + 1);
+                    largestBegin = from;
+                    largestEnd = to;
+                } else {
+                    orderBytes(from, to, depth, b + 1);
                 }
-                run = next;
             }
             begin = largestBegin;
             end = largestEnd;
-            depth += kUnits;
+            ++b;
         }
     }
 

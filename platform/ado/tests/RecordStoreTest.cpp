@@ -316,7 +316,7 @@ TEST(RecordStoreSort, ManyTextsWithLongSharedBeginningsOrderAsTheComparisonOfCel
         state = state * 1103515245u + 12345u;
         return (state >> 8) % bound;
     };
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < 15000; ++i) {
         const quint32 kind = next(20);
         if (kind == 0) {
             values.push_back(Variant::null());
