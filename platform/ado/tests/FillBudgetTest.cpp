@@ -49,6 +49,9 @@ TEST(FillBudget, stopsTheFillWithinTheBudgetAndALittleMore)
     constexpr qint64 budget = qint64(48) << 20;
     constexpr qint64 slack = qint64(64) << 20;
 
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer's shadow and quarantine are memory of their own";
+#endif
     if (!resetPeak())
         GTEST_SKIP() << "the peak of resident memory cannot be reset here";
     const qint64 before = statusBytes("VmRSS:");
