@@ -165,6 +165,7 @@ private:
         quint32 entry = 0;
         unsigned char left = 0;        // units of the text from the depth on, at most 8
         unsigned char startsPlace = 1; // 0 when it equals the item before it
+        quint16 shared = 0;            // units after the eight that fold as the reference's do
     };
     static constexpr qsizetype kUnits = 8;
     static constexpr ptrdiff_t kSmallGroup = 16;
@@ -197,6 +198,37 @@ private:
     }
     static bool alike(const Item& a, const Item& b) { return a.high == b.high && a.low == b.low && a.left == b.left; }
 
+    // The keys at the depth, and how far past them the text folds as the
+    // reference does where the two keys are alike: a group that shares a long
+    // beginning skips it at once instead of eight units a pass.
+    void setKey(Item& item, qsizetype depth, const Item& reference, QStringView referenceText) const
+    {
+        setKey(item, depth);
+        item.shared = 0;
+        if (item.left < kUnits || !alike(item, reference))
+            return;
+        const QStringView t = text(item.entry);
+        const qsizetype n = std::min({t.size(), referenceText.size(), depth + kUnits + 0xFFFF});
+        const char16_t* p = t.utf16();
+        const char16_t* r = referenceText.utf16();
+        qsizetype i = depth + kUnits;
+        // Units alike fold alike (but for the second of a pair, which folds
+        // with the first); the folding is needed only where they differ.
+        while (i < n
+               && ((p[i] == r[i] && !QChar::isLowSurrogate(p[i]))
+                   || foldedAt(p, t.size(), i) == foldedAt(r, referenceText.size(), i)))
+            ++i;
+        item.shared = quint16(i - depth - kUnits);
+    }
+    // The depth from which the texts of a run of alike items go on.
+    static qsizetype nextDepth(const Item* begin, const Item* end, qsizetype depth)
+    {
+        quint16 shared = 0xFFFF;
+        for (const Item* it = begin; it != end; ++it)
+            shared = std::min(shared, it->shared);
+        return depth + kUnits + shared;
+    }
+
     void setKey(Item& item, qsizetype depth) const
     {
         const QStringView t = text(item.entry);
@@ -225,8 +257,11 @@ private:
                 return;
             }
             bool same = true;
+            Item reference = *begin;
+            setKey(reference, depth);
+            const QStringView referenceText = text(reference.entry);
             for (Item* it = begin; it != end; ++it) {
-                setKey(*it, depth);
+                setKey(*it, depth, reference, referenceText);
                 same = same && alike(*it, *begin);
             }
             if (same) {
@@ -234,7 +269,7 @@ private:
                     sortByCase(begin, end);
                     return;
                 }
-                depth += kUnits;
+                depth = nextDepth(begin, end, depth);
                 continue;
             }
             if (end - begin > kCountingGroup && !orderFewKeys(begin, end)) {
@@ -245,7 +280,8 @@ private:
                 std::sort(begin, end, [](const Item& a, const Item& b) { return before(a, b); });
             Item* const largest = resolveRuns(begin, end, depth, &end);
             begin = largest;
-            depth += kUnits;
+            if (begin)
+                depth = nextDepth(begin, end, depth);
         }
     }
 
@@ -265,11 +301,11 @@ private:
                     sortByCase(run, next);
                 } else if (next - run > largestEnd - largestBegin) {
                     if (largestBegin)
-                        sortFrom(largestBegin, largestEnd, depth + kUnits);
+                        sortFrom(largestBegin, largestEnd, nextDepth(largestBegin, largestEnd, depth));
                     largestBegin = run;
                     largestEnd = next;
                 } else {
-                    sortFrom(run, next, depth + kUnits);
+                    sortFrom(run, next, nextDepth(run, next, depth));
                 }
             }
             run = next;
@@ -310,7 +346,7 @@ private:
                 std::sort(begin, end, [](const Item& x, const Item& y) { return before(x, y); });
                 Item* largestEnd = nullptr;
                 if (Item* largest = resolveRuns(begin, end, depth, &largestEnd))
-                    sortFrom(largest, largestEnd, depth + kUnits);
+                    sortFrom(largest, largestEnd, nextDepth(largest, largestEnd, depth));
                 return;
             }
             int at = 16;
@@ -322,7 +358,7 @@ private:
                 } else {
                     // Read the texts again in the order they lie in memory.
                     std::sort(begin, end, [](const Item& x, const Item& y) { return x.entry < y.entry; });
-                    sortFrom(begin, end, depth + kUnits);
+                    sortFrom(begin, end, nextDepth(begin, end, depth));
                 }
                 return;
             }
@@ -378,6 +414,7 @@ private:
         constexpr unsigned char kFew = 32;
         Item keys[kFew];
         size_t counts[kFew] = {};
+        quint16 shared[kFew];
         unsigned char found = 0;
         unsigned char last = 0;
         for (Item* it = begin; it != end; ++it) {
@@ -391,11 +428,13 @@ private:
                             back->startsPlace = 1;
                         return false;
                     }
+                    shared[found] = it->shared;
                     keys[found++] = *it;
                 }
             }
             it->startsPlace = last;   // the key's number, until the items are placed
             ++counts[last];
+            shared[last] = std::min(shared[last], it->shared);
         }
         unsigned char byKey[kFew];
         for (unsigned char k = 0; k < found; ++k)
@@ -416,6 +455,7 @@ private:
                 *out = key;
                 out->entry = entries[i];
                 out->startsPlace = 1;
+                out->shared = shared[byKey[k]];
             }
         }
         return true;
