@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 using namespace ado;
@@ -167,6 +168,21 @@ TEST(RecordStore, ClonesAndDeletionsAtTheEdgeOfAChunk)
     EXPECT_EQ(clone->value("City").toString(), "Berlin");
 }
 
+// The values in a column V of the type, each beside its place in N.
+RecordsetPtr numbered(const std::vector<Variant>& values, DataType type = adVariant)
+{
+    RecordsetPtr rs = Recordset::create();
+    rs->fields().append("V", type, 0, 68);
+    rs->fields().append("N", adInteger, 0, 68);
+    rs->open();
+    for (size_t i = 0; i < values.size(); ++i) {
+        rs->addNew();
+        rs->setValue("V", values[i]);
+        rs->setValue("N", qint64(i));
+    }
+    return rs;
+}
+
 // The sort by the first column, ascending and descending, against the order
 // spelled out from Qt's own comparisons; the second column holds each row's
 // place in values.
@@ -286,15 +302,7 @@ TEST(RecordStoreSort, KeysOrderAsTheComparisonOfCellsDoes)
                              Variant(QDateTime(QDate(1999, 1, 1), QTime(0, 0), Qt::UTC))})
         values.push_back(v);
 
-    RecordsetPtr rs = Recordset::create();
-    rs->fields().append("V", adVariant, 0, 68);
-    rs->fields().append("N", adInteger, 0, 68);
-    rs->open();
-    for (size_t i = 0; i < values.size(); ++i) {
-        rs->addNew();
-        rs->setValue("V", values[i]);
-        rs->setValue("N", qint64(i));
-    }
+    RecordsetPtr rs = numbered(values);
 
     expectSortedAsQtCompares(rs, values);
 }
@@ -334,32 +342,14 @@ TEST(RecordStoreSort, ManyTextsWithLongSharedBeginningsOrderAsTheComparisonOfCel
             values.push_back(t);
         }
     }
-    RecordsetPtr rs = Recordset::create();
-    rs->fields().append("V", adVariant, 0, 68);
-    rs->fields().append("N", adInteger, 0, 68);
-    rs->open();
-    for (size_t i = 0; i < values.size(); ++i) {
-        rs->addNew();
-        rs->setValue("V", values[i]);
-        rs->setValue("N", qint64(i));
-    }
+    RecordsetPtr rs = numbered(values);
     expectSortedAsQtCompares(rs, values);
 
     // Texts alone, as a result holds them (a text column, shared texts).
-    RecordsetPtr texts = Recordset::create();
-    texts->fields().append("V", adVarWChar, 0, 68);
-    texts->fields().append("N", adInteger, 0, 68);
-    texts->open();
     std::vector<Variant> onlyTexts;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (values[i].qvariant().typeId() != QMetaType::QString)
-            continue;
-        texts->addNew();
-        texts->setValue("V", values[i]);
-        texts->setValue("N", qint64(onlyTexts.size()));
-        onlyTexts.push_back(values[i]);
-    }
-    expectSortedAsQtCompares(texts, onlyTexts);
+    std::copy_if(values.begin(), values.end(), std::back_inserter(onlyTexts),
+                 [](const Variant& v) { return v.qvariant().typeId() == QMetaType::QString; });
+    expectSortedAsQtCompares(numbered(onlyTexts, adVarWChar), onlyTexts);
 }
 
 TEST(RecordStoreSort, WholeNumbersOfEveryMagnitudeBesideTextsAndDatesOrderAsTheComparisonOfCellsDoes)
@@ -376,15 +366,7 @@ TEST(RecordStoreSort, WholeNumbersOfEveryMagnitudeBesideTextsAndDatesOrderAsTheC
         default: values.push_back(Variant(i % 3 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min()));
         }
     }
-    RecordsetPtr rs = Recordset::create();
-    rs->fields().append("V", adVariant, 0, 68);
-    rs->fields().append("N", adInteger, 0, 68);
-    rs->open();
-    for (size_t i = 0; i < values.size(); ++i) {
-        rs->addNew();
-        rs->setValue("V", values[i]);
-        rs->setValue("N", qint64(i));
-    }
+    RecordsetPtr rs = numbered(values);
     expectSortedAsQtCompares(rs, values);
 }
 
