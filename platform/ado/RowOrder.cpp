@@ -669,6 +669,7 @@ ColumnKeys columnKeys(const RowTable& rows, int column, const std::vector<qint64
     return k;
 }
 
+// A position of 32 bits: rows within the memory budget are far fewer.
 template <typename Key>
 struct Element {
     Key key;
