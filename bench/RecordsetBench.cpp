@@ -6,8 +6,10 @@
 //   bench_recordset [--csv] [--runs N] [--shell PATH] [--db FILE] [--sort-column K] CONNECTION STATEMENT
 //
 // Beside the times it reports the memory a fill and an Open of the saved
-// file take, each measured in a run of its own (--memory-fill, --memory-open),
-// and the sort by the column at position K (1, a text column, by default).
+// file take, and the fill followed by a sort, each measured in a run of its
+// own (--memory-fill, --memory-open, --memory-sort), and the sort by the
+// column at position K (1, a text column, by default) and by the last column,
+// the second beside what an ORDER BY by that column adds to the shell's time.
 #include "platform/ado/Connection.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Recordset.h"
@@ -225,6 +227,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: bench_recordset [--csv] [--runs N] [--shell PATH] [--db FILE] [--sort-column K] CONNECTION STATEMENT\n"
                          "       bench_recordset --memory-fill CONNECTION STATEMENT\n"
+                         "       bench_recordset --memory-sort K CONNECTION STATEMENT\n"
                          "       bench_recordset --memory-open FILE\n");
     return 2;
 }
@@ -301,6 +304,13 @@ int main(int argc, char** argv)
     try {
         if (args.size() == 3 && args[0] == QLatin1String("--memory-fill"))
             return measureMemory([&] { return fill(args[1], args[2]); });
+        if (args.size() == 4 && args[0] == QLatin1String("--memory-sort"))
+            return measureMemory([&] {
+                ado::RecordsetPtr rs = fill(args[2], args[3]);
+                const int column = args[1].toInt();
+                rs->setSort(column < 0 ? rs->fields().count() - 1 : column, Qt::AscendingOrder);
+                return rs;
+            });
         if (args.size() == 2 && args[0] == QLatin1String("--memory-open"))
             return measureMemory([&] {
                 ado::RecordsetPtr rs = ado::Recordset::create();
@@ -345,7 +355,8 @@ int main(int argc, char** argv)
 
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("bench.dat"));
-        std::vector<double> shellMs, csvMs, fillMs, sortMs, sortLastMs, saveMs, openMs;
+        std::vector<double> shellMs, orderedShellMs, csvMs, fillMs, sortMs, sortLastMs, saveMs, openMs;
+        QString lastColumn;
         qint64 rows = 0, columns = 0, csvBytes = 0, fileBytes = 0;
         std::printf("%4s %10s %10s %10s %10s %10s %10s %10s\n", "run", "shell ms", "runner ms", "fill ms", "sort ms",
                     "sort2 ms", "save ms", "open ms");
@@ -369,6 +380,11 @@ int main(int argc, char** argv)
             rs->setSort(rs->fields().count() - 1, Qt::DescendingOrder);
             sortLastMs.push_back(t.nsecsElapsed() / 1e6);
             rs->setSort(QString());
+            // What SQLite's own sort by that column adds to the shell's run.
+            if (lastColumn.isEmpty())
+                lastColumn = rs->fields().item(rs->fields().count() - 1).name();
+            orderedShellMs.push_back(timedProcess(
+                shell, {QStringLiteral("-csv"), db, QStringLiteral("%1 ORDER BY [%2] DESC").arg(sql, lastColumn)}));
 
             QFile::remove(file);
             t.start();
@@ -393,14 +409,19 @@ int main(int argc, char** argv)
             std::printf("%4d %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f\n", i + 1, shellMs.back(), csvMs.back(),
                         fillMs.back(), sortMs.back(), sortLastMs.back(), saveMs.back(), openMs.back());
         }
+        const double orderAddsM = median(orderedShellMs) - median(shellMs);
         const double shellM = median(shellMs), csvM = median(csvMs), fillM = median(fillMs), sortM = median(sortMs),
                      sortLastM = median(sortLastMs), saveM = median(saveMs), openM = median(openMs);
         std::printf("%4s %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f\n", "med", shellM, csvM, fillM, sortM,
                     sortLastM, saveM, openM);
         std::printf("sort: by column %d ascending; sort2: by the last column descending\n", sortColumn);
+        std::printf("the shell's ORDER BY [%s] DESC adds %.1f ms to its %.1f ms\n", qPrintable(lastColumn), orderAddsM,
+                    shellM);
 
         const Memory fillMem = memoryOf({QStringLiteral("--memory-fill"), connection, sql});
         const Memory openMem = memoryOf({QStringLiteral("--memory-open"), file});
+        const Memory sortMem = memoryOf({QStringLiteral("--memory-sort"), QString::number(sortColumn), connection, sql});
+        const Memory sortLastMem = memoryOf({QStringLiteral("--memory-sort"), QStringLiteral("-1"), connection, sql});
         std::printf("rows %lld, columns %lld; CSV %lld bytes, file %lld bytes\n", rows, columns, csvBytes, fileBytes);
         const auto mib = [](qint64 b) { return double(b) / (1 << 20); };
         std::printf("fill memory: peak %.1f MiB, %.1f MiB above the %.1f MiB before it (%.0f bytes a row)\n",
@@ -409,9 +430,12 @@ int main(int argc, char** argv)
         std::printf("open memory: peak %.1f MiB, %.1f MiB above the %.1f MiB before it\n", mib(openMem.peak),
                     mib(openMem.added()), mib(openMem.before));
 
-        std::printf("summary rows=%lld fill_ms=%.1f shell_ms=%.1f sort_ms=%.1f peak_mib=%.1f added_mib=%.1f "
-                    "bytes_per_row=%.0f csv_mib=%.1f\n",
-                    rows, fillM, shellM, sortM, mib(fillMem.peak), mib(fillMem.added()),
+        std::printf("sort memory: peak %.1f MiB by column %d, %.1f MiB by the last column\n", mib(sortMem.peak),
+                    sortColumn, mib(sortLastMem.peak));
+
+        std::printf("summary rows=%lld fill_ms=%.1f shell_ms=%.1f sort_ms=%.1f sort2_ms=%.1f peak_mib=%.1f "
+                    "added_mib=%.1f bytes_per_row=%.0f csv_mib=%.1f\n",
+                    rows, fillM, shellM, sortM, sortLastM, mib(fillMem.peak), mib(fillMem.added()),
                     double(fillMem.added()) / double(qMax<qint64>(rows, 1)), mib(csvBytes));
         bool ok = true;
         // Each target holds from the size it is set for; below it a process's
@@ -433,10 +457,13 @@ int main(int argc, char** argv)
         if (rows <= hundredThousand)
             report("sort by position ms", sortM, 100, true, hundredThousand);
         report("sort / fill", sortM / fillM, 1.0, false, hundredThousand);
+        report("sort2 / what ORDER BY adds", sortLastM / std::max(orderAddsM, 0.001), 0.5, false, hundredThousand);
         report("save / fill", saveM / fillM, 3.0, true);
         report("open / fill", openM / fillM, 3.0, true);
         report("file / CSV", double(fileBytes) / double(qMax<qint64>(1, csvBytes)), 2.0, false);
         report("fill peak / CSV", double(fillMem.peak) / double(qMax<qint64>(1, csvBytes)), 2.0, false, million);
+        report("sort peak / CSV", double(sortMem.peak) / double(qMax<qint64>(1, csvBytes)), 2.0, false, million);
+        report("sort2 peak / CSV", double(sortLastMem.peak) / double(qMax<qint64>(1, csvBytes)), 2.0, false, million);
         report("fill memory added / CSV", double(fillMem.added()) / double(qMax<qint64>(1, csvBytes)), 2.0, false,
                million);
         report("open memory added / file", double(openMem.added()) / double(qMax<qint64>(1, fileBytes)), 3.0, false,

@@ -5,13 +5,17 @@
 #include "builder/tests/WindowFixture.h"
 #include "control/KelGlobalDeclarations.h"
 #include "control/OpenDatabaseConnection.h"
+#include "control/clsBridge.h"
 #include "control/tests/MsgBoxRecorder.h"
 #include "control/tests/SqliteFixture.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/RecordsetModel.h"
+#include "platform/core/MemoryBudget.h"
 #include "platform/forms/RichTextBox.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -248,6 +252,76 @@ TEST_F(ResultsWidgets, AfterARunThatOpensNothingTheButtonsSortTheRowsTheGridShow
         boxes.boxes.clear();
         SetUp();
     }
+}
+
+TEST(ResultsBeyondTheBudget, EndInTheErrorOutcomeForTheHostAndTheWindowGoesOn)
+{
+    // The eight tables of the sample joined by nothing, one field, no row
+    // limit: some 3·10¹² rows, far past any budget.
+    ASSERT_NO_FATAL_FAILURE(windowfixture::prepare(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + QStringLiteral(TESSERA_SAMPLE_DB),
+        QStringLiteral("Orders Desk"),
+        {"[Categories]", "[Customers]", "[Employees]", "[Order Details]", "[Orders]", "[Products]", "[Shippers]",
+         "[Suppliers]"}));
+    KelGlobalDeclarations& k = kel();
+    k.bAllowTableSelection = false;
+    k.bAllowJoinCreation = false;
+    k.bShowQueryResults = true;
+    k.bCreateQueryRecordset = true;
+    k.bAllowExcelExport = true;
+    k.lMaxRecords = 0;
+    MsgBoxRecorder boxes;
+    QList<std::pair<qint32, QString>> events;
+    const QMetaObject::Connection hook = QObject::connect(
+        &sharedBridge(), &clsBridge::QueryComplete, &sharedBridge(),
+        [&](qint32& n, QString& e, QString&, ado::RecordsetPtr&, ado::RecordsetPtr&, ado::RecordsetPtr&) {
+            events.append({n, e});
+        });
+
+    frmKel* w = frmKel::instance();
+    w->Show(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_EQ(w->TabKel->currentIndex(), 2);
+    ASSERT_GT(w->lstPymFieldFrom->count(), 0);
+    QTest::mouseClick(w->lstPymFieldFrom->viewport(), Qt::LeftButton, {},
+                      w->lstPymFieldFrom->visualItemRect(w->lstPymFieldFrom->item(0)).center());
+    QTest::mouseClick(w->cmdPymFieldRight, Qt::LeftButton);
+    clickTab(w->TabKel, 3);
+    ASSERT_TRUE(w->txtSQL->toPlainText().contains(QLatin1String("[Order Details], [Orders], [Products]")))
+        << w->txtSQL->toPlainText().toStdString();
+
+    core::setMemoryBudget(qint64(16) << 20);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(w->cmdRunQuery, Qt::LeftButton);
+    const qint64 ms = clock.elapsed();
+    core::setMemoryBudget(0);
+    std::printf("the run ended after %lld ms\n", ms);
+
+    forms::RichTextBox* panel = w->txtSQLErrors;
+    EXPECT_TRUE(panel->text().startsWith(QLatin1String("SQL Syntax Error :\r\n"))) << panel->text().toStdString();
+    EXPECT_TRUE(panel->text().contains(QLatin1String("16.0 MiB"))) << panel->text().toStdString();
+    EXPECT_EQ(panel->colorAt(0), 255);
+    EXPECT_EQ(w->dgrQueryResultsGrid->recordset(), nullptr);
+    EXPECT_FALSE(w->cmdAsc->isEnabled());
+    EXPECT_FALSE(w->cmdExcel->isEnabled());
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].first, qint32(ado::err::OutOfMemory));
+    EXPECT_TRUE(events[0].second.contains(QLatin1String(" rows"))) << events[0].second.toStdString();
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    // The window goes on: it answers, and a run within the budget shows its rows.
+    EXPECT_TRUE(w->isVisible());
+    QApplication::processEvents();
+    k.lMaxRecords = 25;
+    clickTab(w->TabKel, 3);
+    QTest::mouseClick(w->cmdRunQuery, Qt::LeftButton);
+    EXPECT_EQ(panel->text(), "Query Successful ... \r\n25 Records Returned");
+    EXPECT_EQ(w->dgrQueryResultsGrid->model()->rowCount(), 25);
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[1].first, 0);
+    QObject::disconnect(hook);
+    windowfixture::unloadWindow();
 }
 
 } // namespace

@@ -116,6 +116,7 @@ constexpr qint64 FileNotRecordset = -2147287038;        // file missing or not a
 constexpr qint64 ProviderNotFound = 3706;               // no engine for the connection string
 constexpr qint64 FileExists = 58;                       // Save onto a file that exists
 constexpr qint64 Timeout = -2147217871;                 // the command timeout ran out
+constexpr qint64 OutOfMemory = -2147024882;             // a result beyond the memory budget (E_OUTOFMEMORY)
 } // namespace err
 
 } // namespace ado

@@ -2,6 +2,7 @@
 
 #include "AdoErrors_p.h"
 #include "WholeFile_p.h"
+#include "platform/core/MemoryBudget.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -474,13 +474,6 @@ void readCell(Reader& r, RowTable::Writer& row, int column)
     }
 }
 
-std::atomic<qint64> g_budget{0};
-
-QString mebibytes(qint64 bytes)
-{
-    return QString::number(double(bytes) / (1 << 20), 'f', 1);
-}
-
 } // namespace
 
 quint32 crc32(const char* data, qsizetype n)
@@ -491,23 +484,6 @@ quint32 crc32(const char* data, qsizetype n)
     for (qsizetype i = 0; i < n; ++i)
         c = t[(c ^ p[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
-}
-
-qint64 memoryBudget()
-{
-    if (const qint64 set = g_budget.load())
-        return set;
-    constexpr qint64 gib = qint64(1) << 30;
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return gib;
-    return std::min(gib, qint64(pages) * qint64(pageSize) / 8);
-}
-
-void setMemoryBudget(qint64 bytes)
-{
-    g_budget.store(std::max<qint64>(bytes, 0));
 }
 
 void write(const QString& path, const QList<ColumnInfo>& columns, const RowTable& rows,
@@ -563,9 +539,9 @@ RowSet readFile(const QString& path)
     if (fileSize <= 0)
         unreadable(path, QStringLiteral("it reports no size"));
     // Rows take at least as much memory as their bytes in the file.
-    if (fileSize > memoryBudget())
+    if (fileSize > core::memoryBudget())
         unreadable(path, QStringLiteral("its %1 MiB are more than the %2 MiB a recordset may take")
-                             .arg(mebibytes(fileSize), mebibytes(memoryBudget())));
+                             .arg(core::mebibytes(fileSize), core::mebibytes(core::memoryBudget())));
     // Mapped rather than copied, and its pages let go as soon as they are
     // read, so that the rows made from it are nearly all the memory it takes.
     QByteArray copy;
@@ -654,9 +630,9 @@ RowSet readFile(const QString& path)
         r.truncated();
     const qint64 need = measureRows(r, rowCount, columnCount, version >= kDecimalVersion);
     releaseAll();
-    if (need > memoryBudget())
+    if (need > core::memoryBudget())
         unreadable(path, QStringLiteral("its %1 rows would take %2 MiB, more than the %3 MiB a recordset may take")
-                             .arg(QString::number(rowCount), mebibytes(need), mebibytes(memoryBudget())));
+                             .arg(QString::number(rowCount), core::mebibytes(need), core::mebibytes(core::memoryBudget())));
     const int n = int(columnCount);
     out.rows = RowTable(n);
     for (quint64 i = 0; i < rowCount; ++i) {

@@ -17,14 +17,9 @@ void write(const QString& path, const QList<ColumnInfo>& columns, const RowTable
 // core::RuntimeError 3709 for a file that is missing, unreadable, truncated,
 // damaged or not one of ours, for one that reports no size or holds another
 // number of bytes than it reports, for one whose rows would take more memory
-// than memoryBudget() (told before any row is made), and when the machine
+// than core::memoryBudget() (told before any row is made), and when the machine
 // has not the memory to read it.
 RowSet read(const QString& path);
-
-// About 1 GiB, or an eighth of the machine's memory when that is less.
-qint64 memoryBudget();
-// For tests: another budget; 0 brings back the machine's.
-void setMemoryBudget(qint64 bytes);
 
 // The checksum that ends a file (CRC-32, as zip's), over n bytes.
 quint32 crc32(const char* data, qsizetype n);

@@ -1,9 +1,13 @@
 #include "RowTable.h"
 
+#include "AdoErrors_p.h"
+#include "platform/core/MemoryBudget.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace ado {
 
@@ -12,7 +16,7 @@ namespace {
 constexpr qint64 kDayMs = 86400000;
 // Julian days whose milliseconds still fit a qint64 (some 250 million years).
 constexpr qint64 kMaxDay = 100000000000LL;
-constexpr quint64 kEmptyText = ~quint64(0);
+constexpr quint64 kEmptyText = RowTable::kEmptyTextId;
 
 // About 64 KiB of slots a chunk: a wide table has few rows a chunk, a narrow
 // one many, and a chunk never passes 4,096 rows.
@@ -35,6 +39,10 @@ constexpr qsizetype kShareableLength = 64;
 constexpr size_t kSmallCache = 64;     // entries while a column has held few texts
 constexpr size_t kLargeCache = 4096;
 constexpr size_t kGrowCacheAfter = 2048;
+// A long column's repeated texts, a thousand or so, fit a larger cache
+// without the few that share a pair of entries pushing each other out.
+constexpr size_t kLargerCache = 16384;
+constexpr size_t kGrowLargerAfter = 65536;
 
 } // namespace
 
@@ -55,6 +63,7 @@ struct RowTable::TextColumn {
     size_t heldUnits = 0;                // every block's size
     size_t texts = 0;
     std::vector<Recent> recent;          // pairs of entries, the newer first
+    size_t growCacheAfter = 0;           // texts after which the cache grows
 
     QStringView at(quint64 ref) const
     {
@@ -97,8 +106,15 @@ struct RowTable::TextColumn {
             return kEmptyText;
         if (s.size() > kShareableLength)
             return put(s);
-        if (recent.empty() || (recent.size() < kLargeCache && texts > kGrowCacheAfter))
-            recent.assign(recent.empty() ? kSmallCache : kLargeCache, Recent{});
+        if (texts > growCacheAfter) {
+            const size_t size = texts > kGrowLargerAfter ? kLargerCache
+                              : texts > kGrowCacheAfter  ? kLargeCache
+                                                         : kSmallCache;
+            recent.assign(size, Recent{});
+            growCacheAfter = size == kSmallCache ? kGrowCacheAfter
+                           : size == kLargeCache ? kGrowLargerAfter
+                                                 : std::numeric_limits<size_t>::max();
+        }
         const size_t h = qHash(s, 0);
         Recent* pair = &recent[(h & (recent.size() / 2 - 1)) * 2];
         for (int i = 0; i < 2; ++i) {
@@ -159,6 +175,8 @@ RowTable::Writer RowTable::appendRow()
     const size_t within = m_rows & (perChunk - 1);
     const size_t n = size_t(m_columns);
     if (within == 0) {
+        // The chunk whole, and the flag a recordset keeps for each of its rows.
+        charge(perChunk * (n * (sizeof(quint64) + 1) + 1));
         m_chunks.emplace_back();
         // Only the first chunk grows row by row: a small result stays small.
         if (m_chunks.size() > 1) {
@@ -212,7 +230,21 @@ QDateTime RowTable::dateFromKey(qint64 key)
 
 quint64 RowTable::addText(int column, QStringView text)
 {
-    return m_texts[size_t(column)].intern(text);
+    TextColumn& t = m_texts[size_t(column)];
+    const size_t units = t.heldUnits;
+    const quint64 ref = t.intern(text);
+    if (t.heldUnits != units)
+        charge((t.heldUnits - units) * sizeof(char16_t));
+    return ref;
+}
+
+void RowTable::failBeyondLimit() const
+{
+    detail::fail(err::OutOfMemory,
+                 QStringLiteral("The result was stopped after %1 rows: its rows take more than the %2 MiB that "
+                                "the rows of a recordset may take.")
+                     .arg(QString::number(m_rows), core::mebibytes(m_limit)),
+                 detail::recordsetSource());
 }
 
 void RowTable::store(int column, const core::Variant& v, quint64* slot, unsigned char* tag)
@@ -260,6 +292,10 @@ void RowTable::store(int column, const core::Variant& v, quint64* slot, unsigned
         break;
     }
     // Kept as it came: the few kinds a result rarely holds.
+    size_t bytes = sizeof(core::Variant);
+    if (q.typeId() == QMetaType::QByteArray)
+        bytes += size_t(static_cast<const QByteArray*>(q.constData())->size());
+    charge(bytes);
     *slot = quint64(m_others.size());
     m_others.push_back(v);
     *tag = uchar(CellKind::Other);
@@ -358,6 +394,11 @@ double RowTable::doubleAt(qint64 row, int column) const
 QStringView RowTable::textAt(qint64 row, int column) const
 {
     return m_texts[size_t(column)].at(*slotAt(row, column));
+}
+
+QStringView RowTable::textOfId(int column, quint64 id) const
+{
+    return m_texts[size_t(column)].at(id);
 }
 
 const core::Variant& RowTable::otherAt(qint64 row, int column) const

@@ -62,8 +62,11 @@ public:
     qint64 dateAt(qint64 row, int column) const { return qint64(*slotAt(row, column)); }
     QStringView textAt(qint64 row, int column) const;   // valid while the table lives
     // Text cells with one id hold one text (shared); equal texts may still
-    // have ids of their own.
+    // have ids of their own. The empty text has the id kEmptyTextId; a text
+    // added later has a greater id than every text before it in its column.
     quint64 textId(qint64 row, int column) const { return *slotAt(row, column); }
+    QStringView textOfId(int column, quint64 id) const;   // valid while the table lives
+    static constexpr quint64 kEmptyTextId = ~quint64(0);
     const core::Variant& otherAt(qint64 row, int column) const;
 
     // Dates as milliseconds from the start of Julian day 0 (wall clock, no
@@ -77,6 +80,13 @@ public:
     // Bytes the table holds (chunks, arenas and side list), for benchmarks.
     size_t bytesHeld() const;
 
+    // While a result is read: the memory the table may take as it grows, 0
+    // for no limit. The row or text that takes it past the limit fails with
+    // err::OutOfMemory, naming the rows held and the limit. What is counted
+    // is what the table takes in steps (a chunk whole from its first row, an
+    // arena block, a value kept whole), so the check costs nothing a cell.
+    void setMemoryLimit(qint64 bytes) { m_limit = bytes; }
+
 private:
     friend class Writer;
     struct Chunk;
@@ -87,6 +97,13 @@ private:
     void locate(qint64 row, int column, quint64** slot, unsigned char** tag);
     void store(int column, const core::Variant& v, quint64* slot, unsigned char* tag);
     quint64 addText(int column, QStringView text);
+    void charge(size_t bytes)
+    {
+        m_charged += qint64(bytes);
+        if (m_limit > 0 && m_charged > m_limit)
+            failBeyondLimit();
+    }
+    [[noreturn]] void failBeyondLimit() const;
 
     int m_columns = 0;
     int m_shift = 0;                     // rows per chunk = 1 << m_shift
@@ -95,6 +112,8 @@ private:
     std::vector<TextColumn> m_texts;
     std::vector<core::Variant> m_others;
     std::vector<char16_t> m_scratch;     // UTF-8 turned into UTF-16 before it is looked up
+    qint64 m_charged = 0;                // what the table has taken, as the limit counts it
+    qint64 m_limit = 0;
 };
 
 // One row read cell by cell, each cell a value of its own (safe to hold by

@@ -8,6 +8,7 @@
 #include "platform/ado/jet/SqliteStatements.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/ErrorInfo.h"
+#include "platform/core/MemoryBudget.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -736,9 +737,11 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
     }
 
     out->rows = RowTable(int(n));
+    out->rows.setMemoryLimit(core::memoryBudget());
     const bool blocks = m_fetch == RowFetch::Blocks && readBlocks(st, convs, widths, out, maxRecords);
     if (!blocks)
         readCells(st, convs, out, maxRecords);
+    out->rows.setMemoryLimit(0);   // the fill is done; what the recordset adds later is its own
 
     // An untyped column is typed as the embedded engine types it, by its first value.
     for (size_t k = 0; k < convs.size(); ++k) {

@@ -4,6 +4,7 @@
 #include "platform/ado/jet/JetSql.h"
 #include "platform/ado/jet/SqliteStatements.h"
 #include "platform/core/ErrorInfo.h"
+#include "platform/core/MemoryBudget.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -474,6 +475,7 @@ RowSet SqliteEngine::query(const QString& sql, qint64 maxRecords, int commandTim
     }
 
     out.rows = RowTable(n);
+    out.rows.setMemoryLimit(core::memoryBudget());
     int rc;
     while (maxRecords <= 0 || qint64(out.rows.size()) < maxRecords) {
         rc = sqlite3_step(s);
@@ -525,6 +527,7 @@ RowSet SqliteEngine::query(const QString& sql, qint64 maxRecords, int commandTim
         else if (detail::octetsOf(c.type) > 0)
             c.attributes |= adFldFixed;
     }
+    out.rows.setMemoryLimit(0);   // the fill is done; what the recordset adds later is its own
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/PersistedRecordset_p.h"
 #include "platform/ado/Recordset.h"
+#include "platform/core/MemoryBudget.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -268,14 +269,14 @@ TEST_F(PersistTest, CountsBeyondTheBytesAndRowsBeyondTheBudgetAreRefused)
         nulls.byte(0);
     const QString file = dir.filePath("nulls.dat");
     writeBytes(file, nulls.file());
-    EXPECT_GT(persist::memoryBudget(), qint64(64) << 20);
+    EXPECT_GT(core::memoryBudget(), qint64(64) << 20);
     RecordsetPtr rs = Recordset::create();
     // Rows of 1.4 MB from 160 KB of file; and a file larger than the budget itself.
     for (const qint64 budget : {qint64(1) << 20, qint64(64) << 10}) {
         SCOPED_TRACE(budget);
-        persist::setMemoryBudget(budget);
+        core::setMemoryBudget(budget);
         const core::RuntimeError e = errorOf([&] { rs->open(file); });
-        persist::setMemoryBudget(0);
+        core::setMemoryBudget(0);
         EXPECT_EQ(e.number(), err::ConnectionUnusable);
         EXPECT_TRUE(e.description().contains("MiB")) << e.description();
         EXPECT_EQ(rs->state(), adStateClosed);

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 using namespace ado;
 using core::Variant;
@@ -166,6 +168,66 @@ TEST(RecordStore, ClonesAndDeletionsAtTheEdgeOfAChunk)
     EXPECT_EQ(clone->value("City").toString(), "Berlin");
 }
 
+// The values in a column V of the type, each beside its place in N.
+RecordsetPtr numbered(const std::vector<Variant>& values, DataType type = adVariant)
+{
+    RecordsetPtr rs = Recordset::create();
+    rs->fields().append("V", type, 0, 68);
+    rs->fields().append("N", adInteger, 0, 68);
+    rs->open();
+    for (size_t i = 0; i < values.size(); ++i) {
+        rs->addNew();
+        rs->setValue("V", values[i]);
+        rs->setValue("N", qint64(i));
+    }
+    return rs;
+}
+
+// The sort by the first column, ascending and descending, against the order
+// spelled out from Qt's own comparisons; the second column holds each row's
+// place in values.
+void expectSortedAsQtCompares(const RecordsetPtr& rs, const std::vector<Variant>& values)
+{
+    const auto rank = [](const Variant& v) {
+        if (!v.hasValue())
+            return 0;
+        const int t = v.qvariant().typeId();
+        return t == QMetaType::QDateTime ? 2 : (t == QMetaType::QString ? 3 : 1);
+    };
+    const auto less = [&](size_t x, size_t y) {
+        const Variant &a = values[x], &b = values[y];
+        if (rank(a) != rank(b))
+            return rank(a) < rank(b);
+        switch (rank(a)) {
+        case 0:
+            return false;
+        case 1:
+            return a.toDouble() < b.toDouble();
+        case 2:
+            return a.toDateTime() < b.toDateTime();
+        default: {
+            const QString sa = a.toString(), sb = b.toString();
+            const int c = sa.compare(sb, Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : sa.compare(sb, Qt::CaseSensitive) < 0;
+        }
+        }
+    };
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        SCOPED_TRACE(order);
+        std::vector<size_t> expected(values.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] = i;
+        std::stable_sort(expected.begin(), expected.end(), [&](size_t x, size_t y) {
+            return order == Qt::AscendingOrder ? less(x, y) : less(y, x);
+        });
+        rs->setSort(0, order);
+        std::vector<size_t> got;
+        for (qint64 r = 0; r < rs->visibleRowCount(); ++r)
+            got.push_back(size_t(rs->valueAt(r, 1).toLongLong()));
+        EXPECT_EQ(got, expected);
+    }
+}
+
 TEST(RecordStoreSort, ByPositionWhateverTheNamesHold)
 {
     QTemporaryDir dir;
@@ -240,53 +302,94 @@ TEST(RecordStoreSort, KeysOrderAsTheComparisonOfCellsDoes)
                              Variant(QDateTime(QDate(1999, 1, 1), QTime(0, 0), Qt::UTC))})
         values.push_back(v);
 
-    RecordsetPtr rs = Recordset::create();
-    rs->fields().append("V", adVariant, 0, 68);
-    rs->fields().append("N", adInteger, 0, 68);
-    rs->open();
-    for (size_t i = 0; i < values.size(); ++i) {
-        rs->addNew();
-        rs->setValue("V", values[i]);
-        rs->setValue("N", qint64(i));
-    }
+    RecordsetPtr rs = numbered(values);
 
-    // The order spelled out from Qt's own comparisons.
-    const auto rank = [](const Variant& v) {
-        if (!v.hasValue())
-            return 0;
-        const int t = v.qvariant().typeId();
-        return t == QMetaType::QDateTime ? 2 : (t == QMetaType::QString ? 3 : 1);
+    expectSortedAsQtCompares(rs, values);
+}
+
+TEST(RecordStoreSort, ManyTextsWithLongSharedBeginningsOrderAsTheComparisonOfCellsDoes)
+{
+    // Enough texts that they are put in order four units at a time: shared
+    // beginnings of every length, letter case and folding beyond ASCII at
+    // every depth, texts that end where others go on, units of 0, and the
+    // same text under many ids; among numbers, dates and Nulls.
+    const QStringList pieces = {"a", "A", "b", "\u00e4", "\u00c4", "\u00df", "SS", "ss", "\u01c5", "\u01c4",
+                                "\u03a3", "\u03c2", "\u03c3", "\u212a", "k", "K", QString(QChar(0)),
+                                QString::fromUtf8("\xF0\x90\x90\x80"), QString::fromUtf8("\xF0\x90\x90\xA8"),
+                                QString(QChar(0xD800)), "z", "0", "9", " "};
+    const QStringList beginnings = {"", "note, \"quoted\" ", "Note, \"Quoted\" ", "x", "xxxxxxxxxxxxxxxxxxxxxxx"};
+    std::vector<Variant> values;
+    quint32 state = 12345;
+    const auto next = [&](quint32 bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % bound;
     };
-    const auto less = [&](size_t x, size_t y) {
-        const Variant &a = values[x], &b = values[y];
-        if (rank(a) != rank(b))
-            return rank(a) < rank(b);
-        switch (rank(a)) {
-        case 0:
-            return false;
-        case 1:
-            return a.toDouble() < b.toDouble();
-        case 2:
-            return a.toDateTime() < b.toDateTime();
-        default: {
-            const QString sa = a.toString(), sb = b.toString();
-            const int c = sa.compare(sb, Qt::CaseInsensitive);
-            return c != 0 ? c < 0 : sa.compare(sb, Qt::CaseSensitive) < 0;
+    for (int i = 0; i < 15000; ++i) {
+        const quint32 kind = next(20);
+        if (kind == 0) {
+            values.push_back(Variant::null());
+        } else if (kind == 1) {
+            values.push_back(Variant(qint64(next(50)) - 25));
+        } else if (kind == 2) {
+            values.push_back(Variant(double(next(100)) / 8 - 6));
+        } else if (kind == 3) {
+            values.push_back(Variant(QDateTime(QDate(2000 + int(next(3)), 1, 1), QTime(int(next(24)), 0), Qt::UTC)));
+        } else {
+            QString t = beginnings[int(next(quint32(beginnings.size())))];
+            const quint32 length = next(9);
+            for (quint32 k = 0; k < length; ++k)
+                t += pieces[int(next(quint32(pieces.size())))];
+            values.push_back(t);
         }
-        }
-    };
-    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-        SCOPED_TRACE(order);
-        std::vector<size_t> expected(values.size());
-        for (size_t i = 0; i < expected.size(); ++i)
-            expected[i] = i;
-        std::stable_sort(expected.begin(), expected.end(), [&](size_t x, size_t y) {
-            return order == Qt::AscendingOrder ? less(x, y) : less(y, x);
-        });
-        rs->setSort(0, order);
-        std::vector<size_t> got;
-        for (qint64 r = 0; r < rs->visibleRowCount(); ++r)
-            got.push_back(size_t(rs->valueAt(r, 1).toLongLong()));
-        EXPECT_EQ(got, expected);
     }
+    RecordsetPtr rs = numbered(values);
+    expectSortedAsQtCompares(rs, values);
+
+    // Texts alone, as a result holds them (a text column, shared texts).
+    std::vector<Variant> onlyTexts;
+    std::copy_if(values.begin(), values.end(), std::back_inserter(onlyTexts),
+                 [](const Variant& v) { return v.qvariant().typeId() == QMetaType::QString; });
+    expectSortedAsQtCompares(numbered(onlyTexts, adVarWChar), onlyTexts);
+}
+
+TEST(RecordStoreSort, WholeNumbersOfEveryMagnitudeBesideTextsAndDatesOrderAsTheComparisonOfCellsDoes)
+{
+    // Whole numbers from the least to the greatest a cell holds leave no
+    // room for the other kinds in one number: the kinds are sorted apart.
+    std::vector<Variant> values;
+    for (int i = 0; i < 300; ++i) {
+        switch (i % 5) {
+        case 0: values.push_back(Variant(qint64(i - 150) << 55)); break;
+        case 1: values.push_back(Variant(QStringLiteral("t%1").arg(i % 7))); break;
+        case 2: values.push_back(Variant(QDateTime(QDate(2000, 1, 1 + i % 9), QTime(0, 0), Qt::UTC))); break;
+        case 3: values.push_back(i % 2 ? Variant::null() : Variant(qint64(i % 11))); break;
+        default: values.push_back(Variant(i % 3 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min()));
+        }
+    }
+    RecordsetPtr rs = numbered(values);
+    expectSortedAsQtCompares(rs, values);
+}
+
+TEST(RecordStoreSort, SeveralKeysOrderByTheFirstAndBreakTiesByTheNext)
+{
+    RecordsetPtr rs = cities(3000);
+    rs->setSort("City DESC, Id");
+    QStringList got;
+    qint64 previousId = -1;
+    QString previousCity;
+    bool ordered = true;
+    for (qint64 r = 0; r < rs->visibleRowCount(); ++r) {
+        const QString city = rs->valueAt(r, 1).toString();
+        const qint64 id = rs->valueAt(r, 0).toLongLong();
+        if (r > 0)
+            ordered = ordered && (city.compare(previousCity, Qt::CaseInsensitive) < 0
+                                  || (city == previousCity && id > previousId));
+        previousCity = city;
+        previousId = id;
+    }
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(rs->valueAt(0, 1).toString(), QString::fromUtf8("S\xC3\xA3o Paulo"));
+    EXPECT_EQ(rs->valueAt(0, 0).toLongLong(), 4);
+    rs->setSort("Id DESC");
+    EXPECT_EQ(rs->valueAt(0, 0).toLongLong(), 2999);
 }

@@ -5,6 +5,9 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
+#include "platform/core/MemoryBudget.h"
+
+#include <QRegularExpression>
 
 using namespace ado;
 using namespace odbctest;
@@ -169,6 +172,31 @@ TEST_P(SqliteRoadsTest, AlterViewReplacesTheViewInOneTransaction)
     connection->execute(QStringLiteral("ALTER TABLE Order_Lines ADD COLUMN Note TEXT"));
     EXPECT_EQ(connection->execute(QStringLiteral("SELECT * FROM Order_Lines"))->fields().count(), 3);
     EXPECT_TRUE(schema().filter(QStringLiteral("table Order_Lines")).value(0).contains(QLatin1String("Note TEXT")));
+}
+
+TEST_P(SqliteRoadsTest, AResultBeyondTheMemoryBudgetFailsNamingItsRowsAndTheBudget)
+{
+    open();
+    // 200,000 rows of a number and a text of their own: some 10 MiB.
+    const QString sql = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                                       "SELECT i, 'row number ' || i AS t FROM n");
+    core::setMemoryBudget(qint64(1) << 20);
+    RecordsetPtr rs = Recordset::create();
+    const core::RuntimeError e = errorOf([&] { rs->open(sql, connection, adOpenStatic, adLockReadOnly); });
+    core::setMemoryBudget(0);
+    EXPECT_EQ(e.number(), err::OutOfMemory);
+    EXPECT_EQ(rs->state(), adStateClosed);
+    const QRegularExpressionMatch rows = QRegularExpression(QStringLiteral("after (\\d+) rows")).match(e.description());
+    ASSERT_TRUE(rows.hasMatch()) << e.description();
+    EXPECT_GT(rows.captured(1).toLongLong(), 1000);
+    EXPECT_LT(rows.captured(1).toLongLong(), 200000);
+    EXPECT_TRUE(e.description().contains(QLatin1String("1.0 MiB"))) << e.description();
+
+    // The connection goes on, and within the budget the same rows are read whole.
+    rs->open(sql, connection, adOpenStatic, adLockReadOnly);
+    EXPECT_EQ(rs->recordCount(), 200000);
+    rs->moveLast();
+    EXPECT_EQ(rs->field(1).value().toString(), QStringLiteral("row number 200000"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SqliteRoadsTest, ::testing::Values(Road::Native, Road::Odbc),

@@ -2,7 +2,9 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/tests/TestSupport.h"
 #include "platform/core/ErrorInfo.h"
+#include "platform/core/MemoryBudget.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -161,6 +163,24 @@ TEST_F(WorkbookConnection, givesDatesAndBooleansTheirTypes)
     EXPECT_EQ(rs->value("Sold").toDateTime(), QDateTime(QDate(2024, 1, 15), QTime(0, 0)));
     EXPECT_EQ(rs->field("Paid").type(), adBoolean);
     EXPECT_TRUE(rs->value("Paid").toBool());
+}
+
+TEST_F(WorkbookConnection, stopsAResultBeyondTheMemoryBudget)
+{
+    // Eight copies of the five sales joined by nothing: 390,625 rows.
+    QStringList from;
+    for (int i = 0; i < 8; ++i)
+        from << QStringLiteral("[Sales$] AS s%1").arg(i);
+    const QString sql = QStringLiteral("SELECT s0.Rep FROM ") + from.join(QStringLiteral(", "));
+    core::setMemoryBudget(qint64(1) << 20);
+    RecordsetPtr rs = Recordset::create();
+    const core::RuntimeError e = errorOf([&] { rs->open(sql, connection, adOpenStatic, adLockReadOnly); });
+    core::setMemoryBudget(0);
+    EXPECT_EQ(e.number(), err::OutOfMemory);
+    EXPECT_TRUE(e.description().contains(QLatin1String(" rows"))) << e.description().toStdString();
+    EXPECT_EQ(rs->state(), adStateClosed);
+    rs->open(sql, connection, adOpenStatic, adLockReadOnly);
+    EXPECT_EQ(rs->recordCount(), 390625);
 }
 
 TEST(WorkbookConnectionErrors, reportTheDriversError)
