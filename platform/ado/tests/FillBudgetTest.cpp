@@ -8,33 +8,10 @@
 
 #include <QTemporaryDir>
 
-#include <fstream>
-#include <string>
 
 using namespace ado;
 
 namespace {
-
-// A field of /proc/self/status, in bytes.
-qint64 statusBytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return qint64(std::stoll(line.substr(std::string(field).size()))) * 1024;
-    }
-    return -1;
-}
-
-// Sets the peak back to what the process holds now.
-bool resetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.close();
-    return bool(clear);
-}
 
 TEST(FillBudget, stopsTheFillWithinTheBudgetAndALittleMore)
 {

@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
 
 // The error a call raises; a failure of the test when it raises none.
@@ -78,4 +80,25 @@ private:
 inline std::ostream& operator<<(std::ostream& os, const QString& s)
 {
     return os << s.toStdString();
+}
+
+// A field of /proc/self/status (VmRSS:, VmHWM:...), in bytes; -1 when absent.
+inline qint64 statusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return qint64(std::stoll(line.substr(std::string(field).size()))) * 1024;
+    }
+    return -1;
+}
+
+// Sets the peak of resident memory back to what the process holds now.
+inline bool resetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    return bool(clear);
 }

@@ -2,6 +2,7 @@
 // limits as they ship, each is refused as too large, and what the load took
 // is measured as the process's peak of resident memory.
 #include "WorkbookFixtures.h"
+#include "platform/ado/tests/TestSupport.h"
 
 #include "platform/ado/workbook/WorkbookLimits.h"
 #include "platform/ado/workbook/WorkbookLoader.h"
@@ -19,27 +20,6 @@ using namespace ado::workbook::test;
 
 namespace {
 
-// A field of /proc/self/status, in kB.
-long statusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::string(field).size()));
-    }
-    return -1;
-}
-
-// Sets the peak back to what the process holds now.
-bool resetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.close();
-    return bool(clear);
-}
-
 std::string repeated(const std::string& piece, size_t bytes)
 {
     std::string out;
@@ -53,7 +33,7 @@ std::string repeated(const std::string& piece, size_t bytes)
 // took above what the process held before, in kB.
 long peakOfARefusedLoad(const QString& path)
 {
-    const long before = statusKb("VmRSS:");
+    const long before = long(statusBytes("VmRSS:") / 1024);
     MemoryDb db;
     try {
         loadWorkbook(path, db.get());
@@ -61,7 +41,7 @@ long peakOfARefusedLoad(const QString& path)
     } catch (const core::RuntimeError& e) {
         EXPECT_TRUE(e.description().contains(QStringLiteral("too large"))) << e.description().toStdString();
     }
-    return statusKb("VmHWM:") - before;
+    return long(statusBytes("VmHWM:") / 1024) - before;
 }
 
 class Bombs : public ::testing::TestWithParam<const char*> {};
