@@ -96,6 +96,31 @@ TEST(JetSqlRewrite, GivesTheDriverNamesHoldingASemicolonInDoubleQuotes)
               QStringLiteral("SELECT \"p;\"\"q\"\"\" FROM t"));
 }
 
+// The driver's SQLite has none of Jet's functions: + and - stay its own, and
+// & is its || over each term with Null read as "".
+TEST(JetSqlRewrite, GivesTheDriverPlainSqliteOperators)
+{
+    struct Case {
+        const char* jet;
+        const char* sqlite;
+    };
+    const Case cases[] = {
+        {"SELECT [a] + [b] - 1, [a] - -[b] FROM t WHERE [d] BETWEEN [e] - 1 AND [e] + 1",
+         "SELECT [a] + [b] - 1, [a] - -[b] FROM t WHERE [d] BETWEEN [e] - 1 AND [e] + 1"},
+        {"SELECT 1 FROM t WHERE [a] + 1 & [b] = 'x' AND [c] & 'y' LIKE 'z%'",
+         "SELECT 1 FROM t WHERE (IFNULL([a] + 1 , '') || IFNULL( [b], '')) = 'x' AND (IFNULL([c] , '') || IFNULL( 'y', '')) "
+         "LIKE 'z%'"},
+        {"SELECT UCASE([a] & [b]) & ' ' & ([c] & [d]) AS x FROM t",
+         "SELECT (IFNULL(jet_ucase((IFNULL([a] , '') || IFNULL( [b], ''))) , '') || IFNULL( ' ' , '') || "
+         "IFNULL( ((IFNULL([c] , '') || IFNULL( [d], ''))), '')) AS x FROM t"},
+        {"SELECT TOP 2 'a'&'b' FROM t", "SELECT (IFNULL('a', '') || IFNULL('b', '')) FROM t LIMIT 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jet);
+        EXPECT_EQ(toSqlite(QString::fromUtf8(c.jet), ado::jet::Reader::OdbcDriver).toStdString(), std::string(c.sqlite));
+    }
+}
+
 TEST(JetSqlRewrite, RefusesWhatItCannotRun)
 {
     const Case cases[] = {
