@@ -281,14 +281,16 @@ void Rewriter::remove(int p)
 
 // Pieces put side by side must not read as one token: a "/" before a "*"
 // would open a comment (a / / b adapted is "* 1.0 /" twice), and so would
-// "-" before "-" (-True is - -1); two texts side by side would read as one
-// text holding a quote ('a'"b" adapted is 'a''b'). A space keeps them apart.
+// "-" before "-" (-True is - -1); two texts or names side by side would read
+// as one holding a quote ('a'"b" adapted is 'a''b', [a]]][b]]] `a]``b]`). A
+// space keeps them apart.
 void join(QString& out, QStringView piece)
 {
     if (!out.isEmpty() && !piece.isEmpty()) {
         const QChar a = out.back();
         const QChar b = piece.front();
-        if ((a == u'/' && b == u'*') || (a == u'-' && b == u'-') || (a == u'\'' && b == u'\''))
+        if ((a == u'/' && b == u'*') || (a == u'-' && b == u'-')
+            || (a == b && (a == u'\'' || a == u'`' || a == u'"')))
             out += u' ';
     }
     out += piece;

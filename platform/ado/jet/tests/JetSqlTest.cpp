@@ -59,6 +59,7 @@ TEST(JetSqlRewrite, GivesTheStatementSqliteRuns)
         {"rewritten pieces never join into a comment", "SELECT [a] // [b] FROM [t] WHERE [c] = 1",
          "SELECT [a] * 1.0 / * 1.0 / [b] FROM [t] WHERE [c] = 1"},
         {"two texts side by side stay two", "SELECT 'a'\"b\" FROM t", "SELECT 'a' 'b' FROM t"},
+        {"two names side by side stay two", "SELECT [a]]][b]]] FROM t", "SELECT `a]` `b]` FROM t"},
         {"a sign before True stays a sign", "SELECT -True, [a] - -True FROM t WHERE [b] = 1",
          "SELECT - -1, jet_sub([a] , - -1) FROM t WHERE [b] = 1"},
         {"& binds below + and above =", "SELECT 1 FROM t WHERE [a] + 1 & [b] = 'x' AND [c] & 'y' LIKE 'z%'",
@@ -94,6 +95,8 @@ TEST(JetSqlRewrite, GivesTheDriverNamesHoldingASemicolonInDoubleQuotes)
     EXPECT_EQ(toSqlite(jet), QStringLiteral("SELECT [a;b].[c\"d], `e]f` FROM [a;b] WHERE [x] = ';'"));
     EXPECT_EQ(toSqlite(QStringLiteral("SELECT [p;\"q\"] FROM t"), ado::jet::Reader::OdbcDriver),
               QStringLiteral("SELECT \"p;\"\"q\"\"\" FROM t"));
+    EXPECT_EQ(toSqlite(QStringLiteral("SELECT [a;][b;] FROM t"), ado::jet::Reader::OdbcDriver),
+              QStringLiteral("SELECT \"a;\" \"b;\" FROM t"));
 }
 
 // The driver's SQLite has none of Jet's functions: + and - stay its own, and
