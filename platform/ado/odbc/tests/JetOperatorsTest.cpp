@@ -56,15 +56,6 @@ RowSet run(const Case& c, const QString& path, bool odbc)
     return odbc::open(p)->query(QString::fromUtf8(c.sql), 0, 0);
 }
 
-// The driver hands a real out as SQLite's text of fifteen digits: a double
-// is compared at those.
-bool sameValue(const core::Variant& a, const core::Variant& b)
-{
-    if (a.qvariant().userType() == QMetaType::Double && b.qvariant().userType() == QMetaType::Double)
-        return QString::number(a.qvariant().toDouble(), 'g', 15) == QString::number(b.qvariant().toDouble(), 'g', 15);
-    return a.qvariant() == b.qvariant();
-}
-
 TEST(OdbcJetOperators, GiveTheRowsOfTheEmbeddedEngine)
 {
     const QString items = OdbcSetup::dir() + QStringLiteral("/operators.db");
