@@ -94,6 +94,21 @@ TEST_P(CalculatedFieldNames, AliasesThatAreNoPlainNamesAreQuotedAndRun)
     EXPECT_EQ(resultRows(rs), (QStringList{"52.8|200010|4", "264|200010|11"})) << s().txtSQLErrors.text();
 }
 
+TEST_P(CalculatedFieldNames, AdditionAndSubtractionRunInFieldsAndCriteria)
+{
+    openOrderDetails();
+    addCalculatedField(QStringLiteral("Price up"), QStringLiteral("[Order Details].[UnitPrice] + 1"));
+    addCalculatedField(QStringLiteral("Id before"), QStringLiteral("[Order Details].[OrderID] - 1"));
+    addCriterion(QStringLiteral("Id before"), QStringLiteral("="), QStringLiteral("20000"));
+    s().cmdCommit.userClick();
+    ASSERT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.value(0).prompt;
+
+    window->cmdRunQuery_Click();
+    const ado::RecordsetPtr rs = kel().rsQueryResults;
+    ASSERT_TRUE(rs) << s().txtSQLErrors.text();
+    EXPECT_EQ(resultRows(rs), (QStringList{"14.2|20000", "25|20000"})) << s().txtSQL.text();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CalculatedFieldNames, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Odbc" : "Native"; });
 

@@ -281,9 +281,9 @@ void Rewriter::remove(int p)
 
 // Pieces put side by side must not read as one token: a "/" before a "*"
 // would open a comment (a / / b adapted is "* 1.0 /" twice), and so would
-// "-" before "-" (-True is - -1); two texts side by side would read as one
-// text holding a quote ('a'"b" adapted is 'a''b'), and two quoted names as
-// one name ([a]]][b]]] adapted is `a]``b]`). A space keeps them apart.
+// "-" before "-" (-True is - -1); two texts or names side by side would read
+// as one holding a quote ('a'"b" adapted is 'a''b', [a]]][b]]] `a]``b]`). A
+// space keeps them apart.
 void join(QString& out, QStringView piece)
 {
     if (!out.isEmpty() && !piece.isEmpty()) {
@@ -391,7 +391,13 @@ QString Rewriter::run()
     m_removed.assign(m_sig.size(), 0);
     findTops();
     rewriteTokens();
-    rewriteAdditions();
+    // The driver's SQLite has none of Jet's functions, so there + and - stay
+    // SQLite's own: numbers, and texts that read as numbers, add and subtract
+    // as Jet does them; but a text + a text gives a number (Jet joins them),
+    // a text that is no number counts as 0 (Jet refuses it), and a date, being
+    // text, counts as the year it starts with (Jet moves it by days).
+    if (m_reader == Reader::Sqlite)
+        rewriteAdditions();
     rewriteConcatenation();
     applyTops();
     return render(m_begin, m_end - 1);
@@ -671,7 +677,12 @@ void Rewriter::rewriteAdditions()
 }
 
 // Jet's & joins texts and reads Null as ""; it binds more loosely than + and
-// more tightly than comparisons. Each chain a & b & c becomes one call.
+// more tightly than comparisons. Each chain a & b & c becomes one call, or
+// for the driver, which lacks that function, (IFNULL(a, '') || IFNULL(b, '')
+// || IFNULL(c, '')): each term whole inside its IFNULL, since || binds more
+// tightly than anything else in SQLite. That form differs from Jet's in two
+// ways: a chain of Nulls only gives "" (Jet's is Null), and a fraction reads
+// as SQLite writes it (2.0, where Jet writes 2).
 void Rewriter::rewriteConcatenation()
 {
     const int n = int(m_sig.size());
@@ -711,14 +722,16 @@ void Rewriter::rewriteConcatenation()
         }
         if (start == p || isPunct(last, u'&'))
             reject(QStringLiteral("The & operator needs a value on each side."));
+        const bool driver = m_reader == Reader::OdbcDriver;
         for (const int a : ampersands) {
             done[size_t(a)] = 1;
             Edit& e = edit(a);
             e.replaced = true;
-            e.text = QStringLiteral(",");
+            e.text = driver ? QStringLiteral(", '') || IFNULL(") : QStringLiteral(",");
         }
-        edit(start).before.prepend(QLatin1StringView(concatFunction) + QLatin1Char('('));
-        edit(last).after.append(QLatin1Char(')'));
+        edit(start).before.prepend(driver ? QStringLiteral("(IFNULL(")
+                                          : QString::fromLatin1(concatFunction) + QLatin1Char('('));
+        edit(last).after.append(driver ? QStringLiteral(", ''))") : QStringLiteral(")"));
     }
 }
 

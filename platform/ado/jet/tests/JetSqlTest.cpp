@@ -59,6 +59,7 @@ TEST(JetSqlRewrite, GivesTheStatementSqliteRuns)
         {"rewritten pieces never join into a comment", "SELECT [a] // [b] FROM [t] WHERE [c] = 1",
          "SELECT [a] * 1.0 / * 1.0 / [b] FROM [t] WHERE [c] = 1"},
         {"two texts side by side stay two", "SELECT 'a'\"b\" FROM t", "SELECT 'a' 'b' FROM t"},
+        {"two names side by side stay two", "SELECT [a]]][b]]] FROM t", "SELECT `a]` `b]` FROM t"},
         {"a sign before True stays a sign", "SELECT -True, [a] - -True FROM t WHERE [b] = 1",
          "SELECT - -1, jet_sub([a] , - -1) FROM t WHERE [b] = 1"},
         {"& binds below + and above =", "SELECT 1 FROM t WHERE [a] + 1 & [b] = 'x' AND [c] & 'y' LIKE 'z%'",
@@ -77,7 +78,6 @@ TEST(JetSqlRewrite, GivesTheStatementSqliteRuns)
          "SELECT [x]] UNION SELECT s FROM v --].[a]]b], [c`d]]] AS [e f] FROM [x]] UNION SELECT s FROM v --]",
          "SELECT `x] UNION SELECT s FROM v --`.`a]b`, `c``d]` AS [e f] FROM `x] UNION SELECT s FROM v --`"},
         {"a name that is only ]", "SELECT [a].[]]] FROM [a]", "SELECT [a].`]` FROM [a]"},
-        {"two such names side by side stay two", "SELECT [a]]][b]]] FROM t", "SELECT `a]` `b]` FROM t"},
         {"insert names its table before the column list", "INSERT INTO t (a, b) VALUES (LEFT('abc', 1), #1/1/2001#)",
          "INSERT INTO t (a, b) VALUES (jet_left('abc', 1), '2001-01-01 00:00:00')"},
     };
@@ -95,6 +95,33 @@ TEST(JetSqlRewrite, GivesTheDriverNamesHoldingASemicolonInDoubleQuotes)
     EXPECT_EQ(toSqlite(jet), QStringLiteral("SELECT [a;b].[c\"d], `e]f` FROM [a;b] WHERE [x] = ';'"));
     EXPECT_EQ(toSqlite(QStringLiteral("SELECT [p;\"q\"] FROM t"), ado::jet::Reader::OdbcDriver),
               QStringLiteral("SELECT \"p;\"\"q\"\"\" FROM t"));
+    EXPECT_EQ(toSqlite(QStringLiteral("SELECT [a;][b;] FROM t"), ado::jet::Reader::OdbcDriver),
+              QStringLiteral("SELECT \"a;\" \"b;\" FROM t"));
+}
+
+// The driver's SQLite has none of Jet's functions: + and - stay its own, and
+// & is its || over each term with Null read as "".
+TEST(JetSqlRewrite, GivesTheDriverPlainSqliteOperators)
+{
+    struct Case {
+        const char* jet;
+        const char* sqlite;
+    };
+    const Case cases[] = {
+        {"SELECT [a] + [b] - 1, [a] - -[b] FROM t WHERE [d] BETWEEN [e] - 1 AND [e] + 1",
+         "SELECT [a] + [b] - 1, [a] - -[b] FROM t WHERE [d] BETWEEN [e] - 1 AND [e] + 1"},
+        {"SELECT 1 FROM t WHERE [a] + 1 & [b] = 'x' AND [c] & 'y' LIKE 'z%'",
+         "SELECT 1 FROM t WHERE (IFNULL([a] + 1 , '') || IFNULL( [b], '')) = 'x' AND (IFNULL([c] , '') || IFNULL( 'y', '')) "
+         "LIKE 'z%'"},
+        {"SELECT UCASE([a] & [b]) & ' ' & ([c] & [d]) AS x FROM t",
+         "SELECT (IFNULL(jet_ucase((IFNULL([a] , '') || IFNULL( [b], ''))) , '') || IFNULL( ' ' , '') || "
+         "IFNULL( ((IFNULL([c] , '') || IFNULL( [d], ''))), '')) AS x FROM t"},
+        {"SELECT TOP 2 'a'&'b' FROM t", "SELECT (IFNULL('a', '') || IFNULL('b', '')) FROM t LIMIT 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jet);
+        EXPECT_EQ(toSqlite(QString::fromUtf8(c.jet), ado::jet::Reader::OdbcDriver).toStdString(), std::string(c.sqlite));
+    }
 }
 
 TEST(JetSqlRewrite, RefusesWhatItCannotRun)

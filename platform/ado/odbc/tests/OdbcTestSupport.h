@@ -3,6 +3,7 @@
 #include "platform/ado/Engine.h"
 #include "platform/ado/tests/TestSupport.h"
 #include "platform/core/ErrorInfo.h"
+#include "platform/core/Variant.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,5 +31,15 @@ void makeFreshDatabase(const QString& path, const char* script);
 
 // A small database of every type the layer tells apart.
 extern const char* const kSampleScript;
+
+// Whether a cell read through the driver holds what the embedded engine reads.
+// The driver hands a real out as SQLite's text of fifteen digits: a double is
+// compared at those.
+inline bool sameValue(const core::Variant& a, const core::Variant& b)
+{
+    if (a.qvariant().userType() == QMetaType::Double && b.qvariant().userType() == QMetaType::Double)
+        return QString::number(a.qvariant().toDouble(), 'g', 15) == QString::number(b.qvariant().toDouble(), 'g', 15);
+    return a.qvariant() == b.qvariant();
+}
 
 } // namespace odbctest

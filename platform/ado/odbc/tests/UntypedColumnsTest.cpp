@@ -52,15 +52,6 @@ const Case kCases[] = {
                "ORDER BY [OrderID], [ProductID]"},
 };
 
-// The driver hands a real out as SQLite's text of fifteen digits: a double
-// is compared at those.
-bool sameValue(const core::Variant& a, const core::Variant& b)
-{
-    if (a.qvariant().userType() == QMetaType::Double && b.qvariant().userType() == QMetaType::Double)
-        return QString::number(a.qvariant().toDouble(), 'g', 15) == QString::number(b.qvariant().toDouble(), 'g', 15);
-    return a.qvariant() == b.qvariant();
-}
-
 TEST(OdbcUntypedColumns, ReadAsTheEmbeddedEngineReadsThem)
 {
     const QString lines = OdbcSetup::dir() + QStringLiteral("/untyped.db");
