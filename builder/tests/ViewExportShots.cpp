@@ -1,5 +1,6 @@
-// Not a test: pictures of the view button's input box and questions and of
-// the export's choice dialog, for a person to look at (run under xvfb-run).
+// Not a test: pictures of the view button's input box and questions, of the
+// export's choice dialog and of the box that says where a workbook no
+// program opened was kept, for a person to look at (run under xvfb-run).
 // Works on a copy of the sample database. Usage: view_export_shots [folder]
 #include "builder/frmKelPresenter.h"
 #include "builder/tests/NoWindow.h"
@@ -7,6 +8,7 @@
 #include "control/OpenDatabaseConnection.h"
 #include "dialogs/frmExcelDataChoice.h"
 #include "platform/forms/MessageBoxes.h"
+#include "platform/shell/ShellExecute.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,5 +85,14 @@ int main(int argc, char** argv)
 
     shootNext(QStringLiteral("excel-data-choice"), [](QWidget* w) { closeWith(w, QDialog::Rejected); });
     dialogs::showExcelDataChoice([](const QString&) {}, nullptr);
+
+    // No program takes the workbook: it goes to a documents folder of the
+    // picture's own, and an information box names it.
+    qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+    QDir().mkpath(dir.filePath(QStringLiteral("home/Documents")));
+    shell::setOpenLinkHandler([](const QUrl&) { return false; });
+    kel().sCurrentSQL = QStringLiteral("SELECT * FROM [Shippers]");
+    shootNext(QStringLiteral("export-kept-in-documents"), [](QWidget* w) { closeWith(w, QDialog::Accepted); });
+    window.ExportQueryToExcel97(QStringLiteral("Data"));
     return 0;
 }
