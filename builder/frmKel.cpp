@@ -89,20 +89,44 @@ QLineEdit* makeRowCaption(QWidget* parent, const QString& name)
 }
 
 // A list whose entries are short words or phrases ("does not contain")
-// that must be read whole: it never narrows below its widest entry so far.
-void widenToEntries(QListWidget* list)
-{
-    const auto widen = [list] {
-        const int entries = list->sizeHintForColumn(0);
+// that must be read whole: it never narrows below its widest entry so far,
+// also when a font or style reaches it after its entries (a host's font
+// arrives once the window is made).
+class WidenToEntries : public QObject {
+public:
+    explicit WidenToEntries(QListWidget* list) : QObject(list), m_list(list)
+    {
+        list->installEventFilter(this);
+        connect(list->model(), &QAbstractItemModel::rowsInserted, this, &WidenToEntries::widen);
+        connect(list->model(), &QAbstractItemModel::dataChanged, this, &WidenToEntries::widen);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange || e->type() == QEvent::Show)
+            widen();
+        return false;
+    }
+
+private:
+    void widen()
+    {
+        const int entries = m_list->sizeHintForColumn(0);
         if (entries <= 0)
             return;
-        const int needed = entries + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width()
-            + 2 * list->spacing();
-        if (needed > list->minimumWidth())
-            list->setMinimumWidth(needed);
-    };
-    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, widen);
-    QObject::connect(list->model(), &QAbstractItemModel::dataChanged, list, widen);
+        const int needed = entries + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width()
+            + 2 * m_list->spacing();
+        if (needed > m_list->minimumWidth())
+            m_list->setMinimumWidth(needed);
+    }
+
+    QListWidget* m_list;
+};
+
+void widenToEntries(QListWidget* list)
+{
+    new WidenToEntries(list);
 }
 
 QIcon picture(const QWidget* w, const QString& name)

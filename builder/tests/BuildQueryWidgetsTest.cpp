@@ -144,6 +144,11 @@ TEST_F(BuildQueryWidgets, TheOperatorListShowsEveryEntryWholeInEveryModeAndAtThe
     everyEntryWhole("order");
     hands::click(w->optQuery[0]);
     everyEntryWhole("where again");
+    // A host's font reaches the window after the list has its entries.
+    QFont larger = w->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    w->setFont(larger);
+    everyEntryWhole("a larger font");
 }
 
 TEST_F(BuildQueryWidgets, TheValueSearchRefusesEveryAliasAlsoOneWithAPointAndSearchesEveryColumn)
