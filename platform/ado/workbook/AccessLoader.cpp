@@ -136,6 +136,7 @@ public:
         m_budget.charge(bytes);
     }
     void release(qint64 bytes) { m_budget.release(bytes); }
+    qint64 fileBytes() const { return m_fileBytes; }
 
 private:
     WorkbookBudget m_budget;
@@ -177,8 +178,7 @@ void exec(sqlite3* db, const char* sql)
     LoadStatement(db, sql, kCopyFailure, AccessSource).step();
 }
 
-void copyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* db, const QString& shown, qint64 fileBytes,
-               AccessBudget& budget)
+void copyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* db, const QString& shown, AccessBudget& budget)
 {
     const auto damaged = [&] {
         failAccess(QStringLiteral("The database file '%1' is damaged: the table '%2' cannot be read.")
@@ -191,7 +191,7 @@ void copyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* db, const QStrin
     // count beyond what the file holds is damage, not a table.
     const size_t bindSize = mdb->bind_size;
     const qint64 columnCost = qint64(sizeof(MdbColumn)) + qint64(bindSize) + 1;
-    if (qint64(table->num_cols) * std::max<qint64>(mdb->fmt->tab_col_entry_size, 1) > fileBytes)
+    if (qint64(table->num_cols) * std::max<qint64>(mdb->fmt->tab_col_entry_size, 1) > budget.fileBytes())
         damaged();
     budget.charge(qint64(table->num_cols) * columnCost);
     if (!mdb_read_columns(table.get()) || !table->columns || table->columns->len != table->num_cols)
@@ -316,7 +316,7 @@ void loadAccessFile(const QString& path, sqlite3* db)
             auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
             if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry))
                 continue;
-            copyTable(mdb.get(), entry, db, shown, info.size(), budget);
+            copyTable(mdb.get(), entry, db, shown, budget);
         }
         exec(db, "RELEASE access_load");
     } catch (...) {
