@@ -34,6 +34,16 @@ const QStringList kListColumns = {QStringLiteral("Tables"),    QStringLiteral("U
                                   QStringLiteral("RemoveTables"), QStringLiteral("Fields"),
                                   QStringLiteral("SelFields"), QStringLiteral("UnselFields")};
 
+// The options' columns, after the lists' in the values recordset.
+struct OptionColumn {
+    QString name;
+    ado::DataType type;
+    qint64 size;
+};
+const OptionColumn kOptionColumns[] = {{QStringLiteral("Distinct"), ado::adSmallInt, 0},
+                                       {QStringLiteral("Topx"), ado::adVarChar, kListSize},
+                                       {QStringLiteral("Percent"), ado::adSmallInt, 0}};
+
 QStringList QueryValues::*const kLists[] = {&QueryValues::tables,      &QueryValues::unselTables,
                                             &QueryValues::removeTables, &QueryValues::fields,
                                             &QueryValues::selFields,   &QueryValues::unselFields};
@@ -339,9 +349,8 @@ ado::RecordsetPtr newQueryValues(const QueryValues& values)
     ado::Fields& f = rs->fields();
     for (const QString& name : kListColumns)
         f.append(name, ado::adVarChar, kListSize, ado::adFldUnspecified);
-    f.append(QStringLiteral("Distinct"), ado::adSmallInt, 0, ado::adFldUnspecified);
-    f.append(QStringLiteral("Topx"), ado::adVarChar, kListSize, ado::adFldUnspecified);
-    f.append(QStringLiteral("Percent"), ado::adSmallInt, 0, ado::adFldUnspecified);
+    for (const OptionColumn& c : kOptionColumns)
+        f.append(c.name, c.type, c.size, ado::adFldUnspecified);
     rs->open();
 
     // The options row comes first: the reader takes it as the first row.
@@ -558,9 +567,12 @@ bool isMainRecord(ado::Recordset& rs)
 
 bool isSideRecordset(const QString& column, ado::Recordset& rs)
 {
-    if (column == kQueryValuesColumn)
-        return hasColumns(rs, kListColumns + QStringList{QStringLiteral("Distinct"), QStringLiteral("Topx"),
-                                                         QStringLiteral("Percent")});
+    if (column == kQueryValuesColumn) {
+        QStringList names = kListColumns;
+        for (const OptionColumn& c : kOptionColumns)
+            names.append(c.name);
+        return hasColumns(rs, names);
+    }
     if (column == QStringLiteral("rsWhere")) {
         for (int i = 0; i < rs.fields().count(); ++i)
             if (rs.field(i).type() != ado::adVarChar)
