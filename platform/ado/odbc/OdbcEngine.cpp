@@ -217,6 +217,14 @@ core::Variant sqliteDate(const char* p, qsizetype len)
     return QString::fromUtf8(p, len);
 }
 
+// Whether a column's values are long or of a fixed size, by its type.
+int lengthAttributes(DataType t)
+{
+    if (t == adLongVarWChar || t == adLongVarChar || t == adLongVarBinary)
+        return adFldLong;
+    return detail::octetsOf(t) > 0 ? adFldFixed : 0;
+}
+
 // A text attribute of a result column; empty where the driver has none.
 QString attributeText(SQLHSTMT st, SQLUSMALLINT column, SQLUSMALLINT field)
 {
@@ -725,11 +733,7 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
         if (!m_sqlite && (c.type == adNumeric || c.type == adDecimal))
             conv = Conv::Decimal;
         c.definedSize = conv == Conv::Text || conv == Conv::Binary ? qint64(size) : detail::octetsOf(c.type);
-        c.attributes = nullable == SQL_NO_NULLS ? 0 : adFldIsNullable | adFldMayBeNull;
-        if (c.type == adLongVarWChar || c.type == adLongVarChar || c.type == adLongVarBinary)
-            c.attributes |= adFldLong;
-        else if (detail::octetsOf(c.type) > 0)
-            c.attributes |= adFldFixed;
+        c.attributes = (nullable == SQL_NO_NULLS ? 0 : adFldIsNullable | adFldMayBeNull) | lengthAttributes(c.type);
         convs[size_t(i - 1)] = conv;
         // Long values have no useful size to bind by.
         widths[size_t(i - 1)] = (c.attributes & adFldLong) || size == 0 || size > SQLULEN(1) << 30 ? 0 : qint64(size);
@@ -759,8 +763,7 @@ void OdbcEngine::readRows(Statement& st, RowSet* out, qint64 maxRecords)
         default: c.type = adVarWChar; break;
         }
         c.definedSize = detail::octetsOf(c.type);
-        c.attributes &= ~(adFldFixed | adFldLong);
-        c.attributes |= c.type == adLongVarBinary ? adFldLong : c.definedSize > 0 ? adFldFixed : 0;
+        c.attributes = (c.attributes & ~(adFldFixed | adFldLong)) | lengthAttributes(c.type);
     }
 }
 
